@@ -1,6 +1,6 @@
 # Warnings go on our own files only: the framework's sources flood GCC 12 with false positives.
+# Source properties are scoped to a directory: call this from the directory that defines the
+# target compiling the files.
 function(tamsel_own_warnings)
-    set_source_files_properties(${ARGN}
-        DIRECTORY ${CMAKE_SOURCE_DIR}
-        PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow")
 endfunction()

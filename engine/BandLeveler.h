@@ -1,1 +1,64 @@
 #pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+/**
+    An upward leveler: follows the peak envelope of its input and multiplies the
+    signal by the inverse of that envelope, so that everything whose envelope lies
+    between the floor and full scale comes out with its envelope at full scale.
+
+    The envelope is not an exponential follower: every new peak starts a straight
+    ramp from the present envelope value towards that peak, lasting the attack time
+    when the peak is higher and the release time when it is lower. All channels of a
+    block share one envelope (the detector takes the loudest channel at each sample)
+    and receive the same gain, so the stereo image is never shifted.
+
+    Nothing is ever attenuated; signals below the floor pass unchanged, and an
+    optional soft knee fades the gain in over a narrow band just above the floor.
+
+    The processor holds these by value and calls the setters before every block, so
+    everything here is cheap and allocation-free.
+*/
+class BandLeveler
+{
+public:
+    BandLeveler() = default;
+
+    /** Takes the sample rate; the ramp lengths are recomputed only if it changed. */
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
+
+    /** Sets the length of a rising ramp, in seconds. */
+    void setAttack (double seconds);
+
+    /** Sets the length of a falling ramp, in seconds. */
+    void setRelease (double seconds);
+
+    /** Sets the floor as a linear amplitude: envelopes below it are left alone. */
+    void setFloorGain (float linearGain);
+
+    /** Switches the soft knee at the floor on or off. */
+    void setKneeOn (bool shouldApplyKnee);
+
+    /** Recomputes the ramp lengths and re-aims a ramp that is running. */
+    void update();
+
+    /** Levels the block in place. The context's bypass flag is deliberately ignored:
+        the processor decides itself whether a band runs at all. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** Width of the soft knee above the floor, as an absolute linear amplitude. */
+    static constexpr float kneeWidth = 0.002f;
+
+private:
+    float target = 0.0f;
+    float current = 0.0f;
+    float step = 0.0f;
+    int countdown = 0;
+    int attackSamples = 0;
+    int releaseSamples = 0;
+    double sampleRate = 0.0;
+    double attackSec = 0.0;
+    double releaseSec = 0.0;
+    float floorGain = 0.0f;
+    bool kneeOn = true;
+};

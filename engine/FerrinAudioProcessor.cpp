@@ -13,16 +13,16 @@ const std::array<const char*, FerrinAudioProcessor::numRawValues> FerrinAudioPro
 
 namespace
 {
-const juce::Identifier parameterNodeType ("PARAM");
 const juce::Identifier parameterValueProperty ("value");
 
 /** A stored value that is not a number would reach the parameter as NaN; without it the
-    parameter takes its default, as for a node that carries no value at all. */
+    parameter takes its default, as for a node that carries no value at all. The value-tree
+    state takes a parameter's value from every child that names it by "id", whatever the
+    child's type, so every child is looked at. */
 void dropValuesThatAreNotNumbers (juce::ValueTree& tree)
 {
     for (auto child : tree)
-        if (child.hasType (parameterNodeType) && child.hasProperty (parameterValueProperty)
-            && std::isnan ((double) child.getProperty (parameterValueProperty)))
+        if (child.hasProperty (parameterValueProperty) && std::isnan ((double) child.getProperty (parameterValueProperty)))
             child.removeProperty (parameterValueProperty, nullptr);
 }
 } // namespace

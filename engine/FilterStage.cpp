@@ -1,1 +1,200 @@
 #include "engine/FilterStage.h"
+
+//==============================================================================
+// The setters compare with == on purpose: a NaN never equals the stored value, so it always
+// counts as a change and is never silently dropped. They only record and flag, which keeps
+// them constant-time and allocation-free; the work is done by the next processed sample.
+
+void FilterStage::setType (int newType)
+{
+    if (newType == type)
+        return;
+
+    type = newType;
+    coefficientsDirty = true;
+    stateDirty = true;
+}
+
+void FilterStage::setSampleRate (double newSampleRate)
+{
+    if (newSampleRate == sampleRate)
+        return;
+
+    sampleRate = newSampleRate;
+    coefficientsDirty = true;
+    stateDirty = true;
+}
+
+void FilterStage::setFrequency (float newFrequency)
+{
+    // A frequency sweep must not click, so the memories survive a new frequency.
+    if (newFrequency == frequency)
+        return;
+
+    frequency = newFrequency;
+    coefficientsDirty = true;
+}
+
+void FilterStage::setOrder (int newOrder)
+{
+    if (newOrder == order)
+        return;
+
+    order = newOrder;
+    coefficientsDirty = true;
+    stateDirty = true;
+}
+
+void FilterStage::setQ (float newQ)
+{
+    // Like the frequency, Q and gain change no section's order, so the memories stay valid.
+    if (newQ == Q)
+        return;
+
+    Q = newQ;
+    coefficientsDirty = true;
+}
+
+void FilterStage::setGain (float newGain)
+{
+    if (newGain == gain)
+        return;
+
+    gain = newGain;
+    coefficientsDirty = true;
+}
+
+//==============================================================================
+void FilterStage::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    const auto& inputBlock = context.getInputBlock();
+    auto& outputBlock = context.getOutputBlock();
+    const auto numSamples = inputBlock.getNumSamples();
+
+    for (size_t channel = 0; channel < inputBlock.getNumChannels(); ++channel)
+    {
+        const auto* input = inputBlock.getChannelPointer (channel);
+        auto* output = outputBlock.getChannelPointer (channel);
+
+        for (size_t i = 0; i < numSamples; ++i)
+            output[i] = processSample (static_cast<int> (channel), input[i]);
+    }
+}
+
+float FilterStage::processSample (int channel, float sample)
+{
+    if (passesUnchanged())
+        return sample;
+
+    applyPendingDesign();
+
+    // Only two channels have cascades; anything else is passed through rather than
+    // borrowing another channel's memory.
+    if (! juce::isPositiveAndBelow (channel, static_cast<int> (filters.size())))
+        return sample;
+
+    // JUCE's Filter::processSample first resets a section whose memory does not match the
+    // order of its coefficients, so a section whose order changed never reads stale memory.
+    for (auto& section : filters[static_cast<size_t> (channel)])
+        sample = section.processSample (sample);
+
+    return sample;
+}
+
+void FilterStage::applyPendingDesign()
+{
+    if (passesUnchanged())
+        return;
+
+    if (coefficientsDirty)
+    {
+        updateCoefficients();
+        coefficientsDirty = false;
+    }
+
+    if (stateDirty)
+    {
+        resetState();
+        stateDirty = false;
+    }
+}
+
+bool FilterStage::passesUnchanged() const noexcept
+{
+    return type == none || (type == peak && gain == 1.0f);
+}
+
+//==============================================================================
+void FilterStage::updateCoefficients()
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Design = juce::dsp::FilterDesign<float>;
+
+    juce::ReferenceCountedArray<Coefficients> designs;
+
+    // The single-section designs are JUCE's own factories: they work in single precision
+    // with pi = 3.1415927f, and the shelves and the peak clamp the frequency to at least
+    // 2 Hz and treat a negative gain factor as 0 (jmax (0, sqrt (gain))).
+    switch (type)
+    {
+        case allPass:
+            // Every section gets an object of its own (all with the same values), so a
+            // cascade is a list of independent sections like the Butterworth designs.
+            for (int i = 0; i < order; ++i)
+                designs.add (Coefficients::makeAllPass (sampleRate, frequency, Q));
+            break;
+
+        case butterworthHighPass:
+            // An order of 0 or less designs nothing; asking JUCE for it would only trip its assertion.
+            if (order > 0)
+                designs = Design::designIIRHighpassHighOrderButterworthMethod (frequency, sampleRate, order);
+            break;
+
+        case butterworthLowPass:
+            if (order > 0)
+                designs = Design::designIIRLowpassHighOrderButterworthMethod (frequency, sampleRate, order);
+            break;
+
+        case bandPass:
+            designs.add (Coefficients::makeBandPass (sampleRate, frequency, Q));
+            break;
+
+        case highShelf:
+            designs.add (Coefficients::makeHighShelf (sampleRate, frequency, Q, gain));
+            break;
+
+        case lowShelf:
+            designs.add (Coefficients::makeLowShelf (sampleRate, frequency, Q, gain));
+            break;
+
+        case peak:
+            designs.add (Coefficients::makePeakFilter (sampleRate, frequency, Q, gain));
+            break;
+
+        case notch:
+            designs.add (Coefficients::makeNotch (sampleRate, frequency, Q));
+            break;
+
+        default:
+            // Type 0 and unknown types: an empty design, so every sample passes unchanged.
+            break;
+    }
+
+    // Both channels point at the same coefficient objects: one design serves both, and a
+    // later redesign reaches both at once. Sections added here start as JUCE's default
+    // pass-through filters with zeroed memory; existing sections keep their memory.
+    for (auto& cascade : filters)
+    {
+        cascade.resize (static_cast<size_t> (designs.size()));
+
+        for (size_t i = 0; i < cascade.size(); ++i)
+            cascade[i].coefficients = designs.getObjectPointer (static_cast<int> (i));
+    }
+}
+
+void FilterStage::resetState()
+{
+    for (auto& cascade : filters)
+        for (auto& section : cascade)
+            section.reset();
+}

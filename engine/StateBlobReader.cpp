@@ -19,6 +19,55 @@ enum VarMarker : uint8_t
     markerBinary = 8
 };
 
+/** True for well-formed UTF-8: no stray continuation bytes, overlong forms, surrogates or code
+    points beyond U+10FFFF. The framework writes every string so; anything else would be decoded
+    into a different string and would not survive the next save. */
+bool isWellFormedUtf8 (const uint8_t* text, size_t length)
+{
+    size_t i = 0;
+
+    while (i < length)
+    {
+        const auto lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        uint32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; codePoint = lead & 0x07u; }
+        else                                   return false;
+
+        if (extra > length - i - 1)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = text[i + k];
+
+            if ((next & 0xc0) != 0x80)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        const uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+
+        if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
 /** Walks the bytes exactly as the framework's reader consumes them, failing instead of guessing. */
 class TreeWalker
 {
@@ -86,7 +135,7 @@ private:
         return true;
     }
 
-    /** A zero-terminated string; the terminator must lie inside the data. */
+    /** A zero-terminated UTF-8 string; the terminator must lie inside the data. */
     bool readString (size_t& length)
     {
         auto* start = data + position;
@@ -96,8 +145,25 @@ private:
             return false;
 
         length = (size_t) (terminator - start);
+
+        if (! isWellFormedUtf8 (start, length))
+            return false;
+
         position += length + 1;
         return true;
+    }
+
+    /** A string value's bytes: the text ends at the first zero byte or with the payload. */
+    bool skipStringPayload (size_t payload)
+    {
+        if (payload > remaining())
+            return false;
+
+        auto* start = data + position;
+        auto* terminator = static_cast<const uint8_t*> (std::memchr (start, 0, payload));
+        const auto textLength = terminator != nullptr ? (size_t) (terminator - start) : payload;
+
+        return isWellFormedUtf8 (start, textLength) && skip (payload);
     }
 
     /** The framework's compressed int: a size byte (top bit = negative), then up to four bytes. */
@@ -159,7 +225,7 @@ private:
             case markerDouble:    return payload == 8 && skip (8);
             case markerBoolTrue:
             case markerBoolFalse: return payload == 0;
-            case markerString:
+            case markerString:    return skipStringPayload (payload);
             case markerBinary:    return skip (payload);
 
             case markerArray:

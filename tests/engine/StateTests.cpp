@@ -1,1 +1,463 @@
+#include "engine/FerrinAudioProcessor.h"
+#include "engine/StateBlobReader.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace
+{
+/** A plain value for every parameter, none of them its default. */
+const std::map<juce::String, float> nonDefaultValues {
+    { "attack", 12.5f },         { "release", 250.0f },        { "gain", -6.0f },
+    { "range", 40.0f },          { "hardknee", 1.0f },         { "multiband", 1.0f },
+    { "crossover-low", 300.0f }, { "crossover-high", 650.0f }, { "crossover-lock", 0.0f },
+    { "dc-offset-pre", 1.0f },   { "dc-offset-post", 1.0f },   { "limiter", 0.0f },
+    { "mix", 0.25f },
+};
+
+void setPlain (FerrinAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.apvts.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+float plain (FerrinAudioProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.apvts.getParameter (id);
+    return p->convertFrom0to1 (p->getValue());
+}
+
+std::map<juce::String, float> allPlainValues (FerrinAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
+
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            values[ranged->getParameterID()] = ranged->convertFrom0to1 (ranged->getValue());
+
+    return values;
+}
+
+void setAll (FerrinAudioProcessor& processor, const std::map<juce::String, float>& values)
+{
+    for (const auto& [id, value] : values)
+        setPlain (processor, id, value);
+}
+
+juce::MemoryBlock saved (FerrinAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (FerrinAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** A tree with a property of every kind the binary form knows, nested children and arrays. */
+juce::ValueTree everyKindOfTree()
+{
+    juce::ValueTree root ("Root");
+    root.setProperty ("int", 42, nullptr);
+    root.setProperty ("negative", -7, nullptr);
+    root.setProperty ("int64", (juce::int64) 1 << 40, nullptr);
+    root.setProperty ("double", 3.25, nullptr);
+    root.setProperty ("yes", true, nullptr);
+    root.setProperty ("no", false, nullptr);
+    root.setProperty ("text", "h\xc3\xa9llo", nullptr);
+    root.setProperty ("empty", "", nullptr);
+    root.setProperty ("binary", juce::var (juce::MemoryBlock ("\x01\x00\x02", 3)), nullptr);
+    root.setProperty ("void", juce::var(), nullptr);
+    root.setProperty ("undefined", juce::var::undefined(), nullptr);
+
+    juce::Array<juce::var> inner { 1, "two", juce::Array<juce::var> { 3.0, false } };
+    root.setProperty ("array", inner, nullptr);
+
+    juce::ValueTree child ("Child");
+    child.setProperty ("id", "a", nullptr);
+    child.appendChild (juce::ValueTree ("Grandchild"), nullptr);
+    root.appendChild (child, nullptr);
+    root.appendChild (juce::ValueTree ("Second"), nullptr);
+    return root;
+}
+
+juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    out.flush();
+    return block;
+}
+
+class StateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setAll (processor, nonDefaultValues);
+        before = allPlainValues (processor);
+    }
+
+    void expectUnchanged (const juce::String& what)
+    {
+        EXPECT_EQ (allPlainValues (processor), before) << what;
+        EXPECT_TRUE (processor.apvts.state.hasType ("Parameters")) << what;
+    }
+
+    void expectRefused (const void* data, int size, const juce::String& what)
+    {
+        processor.setStateInformation (data, size);
+        expectUnchanged (what);
+    }
+
+    void expectRefused (const juce::MemoryBlock& block, const juce::String& what)
+    {
+        expectRefused (block.getData(), (int) block.getSize(), what);
+    }
+
+    FerrinAudioProcessor processor;
+    std::map<juce::String, float> before;
+};
+} // namespace
+
+TEST_F (StateTest, RoundTripRestoresAllThirteenValues)
+{
+    const auto block = saved (processor);
+
+    FerrinAudioProcessor fresh;
+    restore (fresh, block);
+
+    const auto restored = allPlainValues (fresh);
+    ASSERT_EQ (restored.size(), 13u);
+
+    for (const auto& [id, value] : nonDefaultValues)
+        EXPECT_NEAR (restored.at (id), value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
+}
+
+TEST_F (StateTest, SavedTreeHoldsOneParamNodePerParameterWithPlainValues)
+{
+    const auto block = saved (processor);
+    const auto tree = juce::ValueTree::readFromData (block.getData(), block.getSize());
+
+    ASSERT_TRUE (tree.hasType ("Parameters"));
+    EXPECT_EQ (tree.getNumProperties(), 0);
+    ASSERT_EQ (tree.getNumChildren(), 13);
+
+    std::map<juce::String, float> stored;
+
+    for (const auto& child : tree)
+    {
+        EXPECT_TRUE (child.hasType ("PARAM"));
+        EXPECT_EQ (child.getNumProperties(), 2);
+        EXPECT_EQ (child.getNumChildren(), 0);
+        EXPECT_TRUE (child.getProperty ("value").isDouble());
+        stored[child.getProperty ("id").toString()] = (float) child.getProperty ("value");
+    }
+
+    for (const auto& [id, value] : nonDefaultValues)
+        EXPECT_NEAR (stored.at (id), value, 1.0e-3f * std::max (1.0f, std::abs (value))) << id;
+}
+
+TEST_F (StateTest, SavingAppendsToTheBytesAlreadyInTheBlock)
+{
+    const auto alone = saved (processor);
+
+    juce::MemoryBlock block ("HOST", 4);
+    processor.getStateInformation (block);
+
+    ASSERT_EQ (block.getSize(), 4 + alone.getSize());
+    EXPECT_EQ (std::memcmp (block.getData(), "HOST", 4), 0);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (block.getData()) + 4, alone.getData(), alone.getSize()), 0);
+}
+
+TEST_F (StateTest, SavesAChangeMadeJustBefore)
+{
+    // No message-loop turn between the change and the save.
+    setPlain (processor, "gain", -33.0f);
+    setPlain (processor, "hardknee", 0.0f);
+    const auto block = saved (processor);
+
+    FerrinAudioProcessor fresh;
+    restore (fresh, block);
+    EXPECT_NEAR (plain (fresh, "gain"), -33.0f, 1.0e-3f);
+    EXPECT_EQ (plain (fresh, "hardknee"), 0.0f);
+}
+
+TEST_F (StateTest, AcceptsTrailingBytesAfterTheTree)
+{
+    FerrinAudioProcessor other;
+    setPlain (other, "range", 12.0f);
+
+    auto block = saved (other);
+    block.append ("\0\0\0\0trailing", 12);
+    restore (processor, block);
+
+    EXPECT_NEAR (plain (processor, "range"), 12.0f, 1.0e-3f);
+}
+
+TEST_F (StateTest, SwapsInAValidTreeOfAnotherType)
+{
+    juce::ValueTree foreign ("SomethingElse");
+    juce::ValueTree param ("PARAM");
+    param.setProperty ("id", "gain", nullptr);
+    param.setProperty ("value", -20.0, nullptr);
+    foreign.appendChild (param, nullptr);
+
+    restore (processor, bytesOf (foreign));
+
+    EXPECT_TRUE (processor.apvts.state.hasType ("SomethingElse"));
+    EXPECT_NEAR (plain (processor, "gain"), -20.0f, 1.0e-3f);
+}
+
+TEST_F (StateTest, AStoredValueThatIsNotANumberGivesTheDefault)
+{
+    auto tree = juce::ValueTree::readFromData (saved (processor).getData(), saved (processor).getSize());
+
+    for (auto child : tree)
+        if (child.getProperty ("id") == "gain" || child.getProperty ("id") == "range")
+            child.setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+
+    // The value-tree state also takes values from children of other types that carry an id.
+    juce::ValueTree stray ("NotAParam");
+    stray.setProperty ("id", "mix", nullptr);
+    stray.setProperty ("value", -std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.appendChild (stray, nullptr);
+
+    restore (processor, bytesOf (tree));
+
+    EXPECT_EQ (plain (processor, "gain"), 0.0f);
+    EXPECT_NEAR (plain (processor, "range"), 99.0f, 1.0e-3f);
+    EXPECT_EQ (plain (processor, "mix"), 1.0f);
+    EXPECT_NEAR (plain (processor, "release"), 250.0f, 1.0e-3f);
+}
+
+TEST_F (StateTest, EmptyOrNegativeSizedDataChangesNothing)
+{
+    const char byte = 'P';
+    expectRefused (nullptr, 0, "null");
+    expectRefused (nullptr, 100, "null with a size");
+    expectRefused (&byte, 0, "zero bytes");
+    expectRefused (&byte, -5, "negative size");
+    expectRefused (juce::MemoryBlock ("\0\0\0\0", 4), "zeros");
+}
+
+TEST_F (StateTest, EveryTruncationOfAValidStateChangesNothing)
+{
+    FerrinAudioProcessor other;
+    setPlain (other, "attack", 99.0f);
+    const auto full = saved (other);
+
+    for (size_t length = 1; length < full.getSize(); ++length)
+        expectRefused (full.getData(), (int) length, "first " + juce::String ((int) length) + " bytes");
+
+    restore (processor, full);
+    EXPECT_NEAR (plain (processor, "attack"), 99.0f, 1.0e-3f);
+}
+
+TEST_F (StateTest, RandomBytesChangeNothing)
+{
+    std::mt19937 random (1234);
+    std::uniform_int_distribution<int> byte (0, 255);
+    std::uniform_int_distribution<int> length (1, 300);
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        juce::MemoryBlock block ((size_t) length (random));
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+            block[(int) i] = (char) byte (random);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    // Random bytes that happen to form a tree may swap in a foreign tree, but without PARAM
+    // children no value can change.
+    EXPECT_EQ (allPlainValues (processor), before);
+}
+
+TEST_F (StateTest, ForgedCountsAndLengthsChangeNothing)
+{
+    struct Forgery { const char* what; std::function<void (juce::MemoryOutputStream&)> write; };
+
+    const Forgery forgeries[] = {
+        { "child count far beyond the data", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (0); out.writeCompressedInt (0x7fffffff); } },
+        { "negative child count", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (0); out.writeCompressedInt (-1); } },
+        { "property count far beyond the data", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1000000); } },
+        { "negative property count", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (-3); out.writeCompressedInt (0); } },
+        { "binary length far beyond the data", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1);
+              out.writeString ("blob"); out.writeCompressedInt (0x7ffffff0); out.writeByte (8);
+              out.writeCompressedInt (0); } },
+        { "string length beyond the data", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1);
+              out.writeString ("name"); out.writeCompressedInt (50); out.writeByte (5); out.writeString ("short");
+              out.writeCompressedInt (0); } },
+        { "array count far beyond the data", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1);
+              out.writeString ("list"); out.writeCompressedInt (6); out.writeByte (7); out.writeCompressedInt (0x7fffffff);
+              out.writeCompressedInt (0); } },
+        { "int with the size of a double", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1);
+              out.writeString ("n"); out.writeCompressedInt (9); out.writeByte (1); out.writeInt64 (0);
+              out.writeCompressedInt (0); } },
+        { "compressed int of five bytes", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeByte (5); out.writeInt (1); out.writeByte (0); } },
+        { "unnamed property", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (1);
+              out.writeString (""); out.writeCompressedInt (0); out.writeCompressedInt (0); } },
+        { "child announced but empty", [] (auto& out) {
+              out.writeString ("Parameters"); out.writeCompressedInt (0); out.writeCompressedInt (2);
+              out.writeString ("PARAM"); out.writeCompressedInt (0); out.writeCompressedInt (0);
+              out.writeString (""); out.writeCompressedInt (0); out.writeCompressedInt (0); } },
+        { "type without terminator", [] (auto& out) { out.write ("Parameters", 10); } },
+    };
+
+    for (const auto& forgery : forgeries)
+    {
+        juce::MemoryBlock block;
+        {
+            juce::MemoryOutputStream out (block, false);
+            forgery.write (out);
+        }
+
+        EXPECT_FALSE (StateBlobReader::read (block.getData(), block.getSize()).isValid()) << forgery.what;
+        expectRefused (block, forgery.what);
+    }
+}
+
+TEST_F (StateTest, DeepNestingChangesNothingAndDoesNotExhaustTheStack)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+
+        for (int depth = 0; depth < 200000; ++depth)
+        {
+            out.writeString ("T");
+            out.writeCompressedInt (0);
+            out.writeCompressedInt (1);
+        }
+
+        out.writeString ("T");
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0);
+    }
+
+    expectRefused (block, "trees nested 200000 deep");
+
+    juce::MemoryBlock arrays;
+    {
+        juce::MemoryOutputStream out (arrays, false);
+        out.writeString ("T");
+        out.writeCompressedInt (1);
+        out.writeString ("a");
+
+        for (int depth = 0; depth < 200000; ++depth)
+        {
+            out.writeCompressedInt (3);
+            out.writeByte (7);
+            out.writeCompressedInt (1);
+        }
+
+        out.writeCompressedInt (0);
+        out.writeCompressedInt (0);
+    }
+
+    expectRefused (arrays, "arrays nested 200000 deep");
+}
+
+TEST (StateBlobReader, ReadsEveryKindOfValueAsTheFrameworkWroteIt)
+{
+    const auto tree = everyKindOfTree();
+    const auto block = bytesOf (tree);
+
+    ASSERT_TRUE (StateBlobReader::holdsCompleteTree (block.getData(), block.getSize()));
+    const auto read = StateBlobReader::read (block.getData(), block.getSize());
+    EXPECT_TRUE (read.isEquivalentTo (tree)) << read.toXmlString();
+}
+
+TEST (StateBlobReader, RefusesEveryTruncationOfATree)
+{
+    const auto block = bytesOf (everyKindOfTree());
+
+    for (size_t length = 0; length < block.getSize(); ++length)
+        EXPECT_FALSE (StateBlobReader::read (block.getData(), length).isValid()) << length << " bytes";
+}
+
+TEST (StateBlobReader, AcceptsNestingUpToItsLimit)
+{
+    juce::ValueTree root ("Level");
+    auto leaf = root;
+
+    for (int depth = 1; depth <= StateBlobReader::maxNestingDepth; ++depth)
+    {
+        juce::ValueTree child ("Level");
+        leaf.appendChild (child, nullptr);
+        leaf = child;
+    }
+
+    const auto atLimit = bytesOf (root);
+    EXPECT_TRUE (StateBlobReader::read (atLimit.getData(), atLimit.getSize()).isEquivalentTo (root));
+
+    leaf.appendChild (juce::ValueTree ("Level"), nullptr);
+    const auto beyond = bytesOf (root);
+    EXPECT_FALSE (StateBlobReader::read (beyond.getData(), beyond.getSize()).isValid());
+}
+
+TEST (StateBlobReader, RefusesTextThatIsNotWellFormedUtf8)
+{
+    // Such text would be decoded into a different string and not survive the next save.
+    struct Case { const char* what; std::string bytes; bool accepted; };
+
+    const Case cases[] = {
+        { "plain ASCII",             "Tree",                  true },
+        { "two-byte sequence",       "Tr\xc3\xa9" "e",        true },
+        { "four-byte sequence",      "T\xf0\x9f\x8e\x9b",     true },
+        { "stray continuation byte", "T\x80",                 false },
+        { "overlong slash",          "T\xc0\xaf",             false },
+        { "surrogate",               "T\xed\xa0\x80",         false },
+        { "beyond U+10FFFF",         "T\xf4\x90\x80\x80",     false },
+        { "five-byte lead",          "T\xf9\x80\x80\x80\x80", false },
+        { "cut-off sequence",        "T\xe2\x82",             false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto withType = [&] (juce::MemoryOutputStream& out)
+        {
+            out.write (c.bytes.data(), c.bytes.size());
+            out.writeByte (0);
+            out.writeCompressedInt (0);
+            out.writeCompressedInt (0);
+        };
+
+        auto withStringValue = [&] (juce::MemoryOutputStream& out)
+        {
+            out.writeString ("Tree");
+            out.writeCompressedInt (1);
+            out.writeString ("text");
+            out.writeCompressedInt ((int) c.bytes.size() + 2);
+            out.writeByte (5);
+            out.write (c.bytes.data(), c.bytes.size());
+            out.writeByte (0);
+            out.writeCompressedInt (0);
+        };
+
+        for (const auto& write : { std::function<void (juce::MemoryOutputStream&)> (withType), std::function<void (juce::MemoryOutputStream&)> (withStringValue) })
+        {
+            juce::MemoryOutputStream out;
+            write (out);
+            EXPECT_EQ (StateBlobReader::holdsCompleteTree (out.getData(), out.getDataSize()), c.accepted) << c.what;
+        }
+    }
+}

@@ -1,1 +1,248 @@
+// The built bundle loaded through the framework's VST3 hosting, as a host application sees it.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+juce::File bundle()
+{
+    // <bundle>/Contents/<arch>-linux/<name>.so
+    return juce::File (TAMSEL_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+class HostedPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+
+        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+
+        instance = load();
+        ASSERT_NE (instance, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto loaded = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return loaded;
+    }
+
+    juce::AudioProcessorParameter& parameter (int index)
+    {
+        return *instance->getParameters()[index];
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+/** Processes a block of a 1 kHz sine at half scale on every channel. */
+juce::AudioBuffer<float> processSine (juce::AudioPluginInstance& plugin, int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) i / 48000.0f));
+
+    juce::MidiBuffer midi;
+    plugin.processBlock (buffer, midi);
+    return buffer;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST_F (HostedPlugin, DescribesItselfUnderItsIdentity)
+{
+    const auto& d = *descriptions[0];
+
+    EXPECT_EQ (d.name, "Tamsel Compressor");
+    EXPECT_EQ (d.descriptiveName, "Tamsel Compressor");
+    EXPECT_EQ (d.manufacturerName, "Vellum Forge");
+    EXPECT_EQ (d.version, "1.2.0");
+    EXPECT_EQ (d.category, "Fx");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+
+    EXPECT_EQ (instance->getName(), "Tamsel Compressor");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_TRUE (instance->hasEditor());
+}
+
+TEST_F (HostedPlugin, OffersThirteenParametersThenTheWrappersBypass)
+{
+    struct Expected { const char* name; const char* defaultText; };
+
+    const Expected expected[] = {
+        { "Attack",            "0.0 ms" },
+        { "Release",           "30.0 ms" },
+        { "Output Gain",       "0.0 dB" },
+        { "Range",             "-99.0 dB" },
+        { "Hard knee",         "Off" },
+        { "Multiband",         "Off" },
+        { "First crossover",   "500.0 Hz" },
+        { "Second crossover",  "5000.0 Hz" },
+        { "Crossover lock",    "Off" },
+        { "DC Blocker (Pre)",  "Off" },
+        { "DC Blocker (Post)", "Off" },
+        { "Limiting mode",     "1" },
+        { "Mix",               "100%" },
+    };
+
+    const auto& params = instance->getParameters();
+    ASSERT_EQ (params.size(), 14);
+
+    for (int i = 0; i < 13; ++i)
+    {
+        SCOPED_TRACE (expected[i].name);
+        EXPECT_EQ (params[i]->getName (100), expected[i].name);
+        EXPECT_EQ (params[i]->getLabel(), "");
+        EXPECT_TRUE (params[i]->isAutomatable());
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].defaultText);
+    }
+
+    EXPECT_EQ (params[13], instance->getBypassParameter());
+    EXPECT_EQ (params[13]->getName (100), "Bypass");
+}
+
+TEST_F (HostedPlugin, ShowsAndReadsTextsThroughTheHost)
+{
+    struct Case { int index; const char* typed; const char* shown; };
+
+    const Case cases[] = {
+        { 3,  "-20 dB",  "-20.0 dB" },  // range takes the magnitude
+        { 3,  "150",     "-100.0 dB" },
+        { 2,  "-12",     "-12.0 dB" },
+        { 2,  "6",       "0.0 dB" },
+        { 6,  "5",       "10.0 Hz" },
+        { 7,  "1500 Hz", "1500.0 Hz" },
+        { 12, "50%",     "50%" },
+        { 0,  "12.5 ms", "12.5 ms" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.index);
+        const auto normalised = p.getValueForText (c.typed);
+        EXPECT_EQ (p.getText (normalised, 1024), c.shown) << p.getName (100) << " typed " << c.typed;
+    }
+
+    // The skewed ranges put their centres at the middle of the host's normalised range.
+    EXPECT_EQ (parameter (2).getText (0.5f, 1024), "-12.0 dB");
+    EXPECT_EQ (parameter (3).getText (0.5f, 1024), "-36.0 dB");
+    EXPECT_EQ (parameter (6).getText (0.5f, 1024), "500.0 Hz");
+    EXPECT_EQ (parameter (0).getText (0.5f, 1024), "250.0 ms");
+}
+
+TEST_F (HostedPlugin, AcceptsMonoAndStereoLayoutsOnly)
+{
+    auto layoutOf = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    };
+
+    using Set = juce::AudioChannelSet;
+    EXPECT_FALSE (instance->setBusesLayout (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (instance->setBusesLayout (layoutOf (Set::create5point1(), Set::create5point1())));
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 1);
+    EXPECT_TRUE (instance->setBusesLayout (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+}
+
+TEST_F (HostedPlugin, ProcessesStereoAndMonoBlocks)
+{
+    instance->prepareToPlay (48000.0, 512);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        const auto out = processSine (*instance, 2, 512);
+        ASSERT_TRUE (allFinite (out));
+        EXPECT_GT (out.getMagnitude (0, 512), 0.0f);
+        EXPECT_GT (out.getMagnitude (1, 0, 512), 0.0f);
+    }
+
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (silence, midi);
+    EXPECT_EQ (silence.getMagnitude (0, 512), 0.0f);
+
+    instance->releaseResources();
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (instance->setBusesLayout (mono));
+
+    instance->prepareToPlay (48000.0, 256);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        const auto out = processSine (*instance, 1, 256);
+        ASSERT_TRUE (allFinite (out));
+        EXPECT_GT (out.getMagnitude (0, 256), 0.0f);
+    }
+
+    instance->releaseResources();
+}
+
+TEST_F (HostedPlugin, SavesAndRestoresStateThroughTheHost)
+{
+    parameter (2).setValueNotifyingHost (parameter (2).getValueForText ("-24"));
+    parameter (5).setValueNotifyingHost (1.0f);
+    parameter (12).setValueNotifyingHost (0.25f);
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    // Into a second instance...
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (second->getParameters()[2]->getCurrentValueAsText(), "-24.0 dB");
+    EXPECT_EQ (second->getParameters()[5]->getCurrentValueAsText(), "On");
+    EXPECT_EQ (second->getParameters()[12]->getCurrentValueAsText(), "25%");
+
+    // ...and back into the first after it moved on.
+    parameter (2).setValueNotifyingHost (1.0f);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (parameter (2).getCurrentValueAsText(), "-24.0 dB");
+}
+
+TEST_F (HostedPlugin, IgnoresBadStateFromTheHost)
+{
+    parameter (3).setValueNotifyingHost (parameter (3).getValueForText ("48"));
+
+    const char garbage[] = "\x0aParameters\x00\x00\x04\xff\xff\xff\x7f";
+    instance->setStateInformation (garbage, (int) sizeof (garbage));
+    instance->setStateInformation (garbage, 3);
+
+    EXPECT_EQ (parameter (3).getCurrentValueAsText(), "-48.0 dB");
+}

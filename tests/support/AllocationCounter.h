@@ -4,7 +4,8 @@
 
 /**
     Counts heap allocations made on the current thread while an instance is alive.
-    The test executable that links AllocationCounter.cpp replaces the global operator new.
+    The test executable that links AllocationCounter.cpp replaces malloc and its relatives, so
+    every heap allocation counts: operator new and the framework's HeapBlock alike.
 */
 class ScopedAllocationCounter
 {
