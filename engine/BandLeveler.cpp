@@ -73,15 +73,22 @@ void BandLeveler::update()
     // A ramp in progress restarts from where the envelope is now, towards the same
     // peak, with the new length; otherwise a time change would only take effect at
     // the next peak, which can be a long way off for a steady signal.
-    if (target > current)
-    {
-        countdown = attackSamples;
-        step = (1.0f / (float) attackSamples) * (target - current);
-    }
-    else if (current > target)
+    aimRampAt (target);
+}
+
+void BandLeveler::aimRampAt (float peak) noexcept
+{
+    // A falling peak ramps over the release time, a rising one over the attack time;
+    // a peak that equals the envelope keeps whatever ramp is running.
+    if (current > peak)
     {
         countdown = releaseSamples;
-        step = (1.0f / (float) releaseSamples) * (target - current);
+        step = (1.0f / (float) releaseSamples) * (peak - current);
+    }
+    else if (peak > current)
+    {
+        countdown = attackSamples;
+        step = (1.0f / (float) attackSamples) * (peak - current);
     }
 }
 
@@ -112,19 +119,7 @@ void BandLeveler::process (const juce::dsp::ProcessContextReplacing<float>& cont
 
         if (peak != target)
         {
-            // A falling peak ramps over the release time, a rising one over the attack
-            // time; a peak that equals the envelope keeps whatever ramp is running.
-            if (current > peak)
-            {
-                countdown = releaseSamples;
-                step = (1.0f / (float) releaseSamples) * (peak - current);
-            }
-            else if (peak > current)
-            {
-                countdown = attackSamples;
-                step = (1.0f / (float) attackSamples) * (peak - current);
-            }
-
+            aimRampAt (peak);
             target = peak;
         }
 

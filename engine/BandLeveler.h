@@ -50,6 +50,9 @@ public:
     static constexpr float kneeWidth = 0.002f;
 
 private:
+    /** Starts a ramp from the present envelope towards the peak, over the attack or release length. */
+    void aimRampAt (float peak) noexcept;
+
     float target = 0.0f;
     float current = 0.0f;
     float step = 0.0f;
