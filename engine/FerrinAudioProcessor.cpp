@@ -67,9 +67,103 @@ bool FerrinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 }
 
 //==============================================================================
-void FerrinAudioProcessor::prepareToPlay (double, int) {}
+void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        (juce::uint32) juce::jmax (0, samplesPerBlock),
+                                        (juce::uint32) getTotalNumOutputChannels() };
+
+    for (auto& leveler : levelers)
+        leveler.prepare (spec);
+
+    lowAllPass.prepare (spec);
+
+    for (auto* crossover : { &firstLowPass, &firstHighPass, &secondLowPass, &secondHighPass })
+        crossover->prepare (spec);
+
+    preDcFilter.setType (FilterStage::butterworthHighPass);
+    preDcFilter.setSampleRate (sampleRate);
+    preDcFilter.setFrequency (10.0f);
+    preDcFilter.setOrder (9);
+    // The first sample would otherwise design (and allocate) on the audio thread; nothing is
+    // processed in between, so doing it now changes no output.
+    preDcFilter.applyPendingDesign();
+
+    limiter.prepare (spec);
+    limiter.setThreshold (0.0f);
+    limiter.setAttack (10.0f);
+    limiter.setRelease (10.0f);
+
+    *postDcFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 10.0f);
+    postDcFilter.prepare (spec);
+
+    dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    dryWetMixer.setWetLatency (0.0f);
+    dryWetMixer.prepare (spec);
+
+    // The band buffers are sized here for the largest announced block, so that the first
+    // multiband block does not allocate on the audio thread.
+    for (auto* band : { &lowBand, &midBand, &highBand })
+        band->setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = (int) spec.maximumBlockSize;
+    preparedChannels = (int) spec.numChannels;
+}
 
 void FerrinAudioProcessor::releaseResources() {}
+
+//==============================================================================
+float FerrinAudioProcessor::peakLevel (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return 0.0f;
+
+    auto range = juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer (0), numSamples);
+
+    for (size_t channel = 1; channel < numChannels; ++channel)
+        range = range.getUnionWith (juce::FloatVectorOperations::findMinAndMax (block.getChannelPointer (channel), numSamples));
+
+    return juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd()));
+}
+
+void FerrinAudioProcessor::applyLevelerSettings()
+{
+    const auto attackSeconds = rawValue (rawAttack) / 1000.0;
+    const auto releaseSeconds = rawValue (rawRelease) / 1000.0;
+    const auto floorGain = juce::Decibels::decibelsToGain (-rawValue (rawRange));
+    const auto softKnee = (int) rawValue (rawHardKnee) == 0;
+
+    for (auto& leveler : levelers)
+    {
+        leveler.setAttack (attackSeconds);
+        leveler.setRelease (releaseSeconds);
+        leveler.setFloorGain (floorGain);
+        leveler.setKneeOn (softKnee);
+    }
+}
+
+void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
+{
+    // Hosts prepare before processing and keep to the announced block size; these are the
+    // fall-backs for those that do not, and they may allocate.
+    if (preparedSampleRate <= 0.0)
+    {
+        prepareToPlay (getSampleRate() > 0.0 ? getSampleRate() : 44100.0, buffer.getNumSamples());
+        return;
+    }
+
+    if (buffer.getNumSamples() > preparedBlockSize)
+    {
+        // Only the mixer's dry buffer depends on the block size; the band buffers grow by
+        // themselves, and every other block keeps its state.
+        preparedBlockSize = buffer.getNumSamples();
+        dryWetMixer.prepare ({ preparedSampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+    }
+}
 
 void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -77,6 +171,132 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    applyLevelerSettings();
+
+    if (preparedSampleRate <= 0.0 || buffer.getNumSamples() > preparedBlockSize)
+        makeRoomFor (buffer);
+
+    // Every block of the chain has state for the prepared channels only; channels beyond
+    // them (which no supported layout produces) pass through untouched.
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (
+        0, (size_t) juce::jmin (buffer.getNumChannels(), preparedChannels));
+
+    dryWetMixer.pushDrySamples (block);
+
+    if ((int) rawValue (rawDcOffsetPre) != 0)
+        preDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    if ((int) rawValue (rawMultiband) == 0)
+        levelSingleBand (block);
+    else
+        levelThreeBands (block);
+
+    if ((int) rawValue (rawDcOffsetPost) != 0)
+        postDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    switch ((int) rawValue (rawLimiter))
+    {
+        case 0:
+            limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+            break;
+
+        case 1:
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            {
+                auto* samples = block.getChannelPointer (channel);
+
+                for (size_t i = 0; i < block.getNumSamples(); ++i)
+                {
+                    if (samples[i] < -1.0f)
+                        samples[i] = -1.0f;
+                    else if (samples[i] > 1.0f)
+                        samples[i] = 1.0f;
+                }
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    dryWetMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (rawMix)));
+    dryWetMixer.mixWetSamples (block);
+
+    block.multiplyBy (juce::Decibels::decibelsToGain (rawValue (rawGain)));
+}
+
+void FerrinAudioProcessor::levelSingleBand (juce::dsp::AudioBlock<float>& block)
+{
+    const auto before = peakLevel (block);
+
+    for (size_t i = 0; i < numBands; ++i)
+        meterLevels[i].store (before);
+
+    levelers[0].process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const auto after = peakLevel (block);
+
+    for (size_t i = numBands; i < 2 * numBands; ++i)
+        meterLevels[i].store (after);
+}
+
+void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (auto* band : { &lowBand, &midBand, &highBand })
+        band->setSize (numChannels, numSamples, false, false, true);
+
+    juce::dsp::AudioBlock<float> low (lowBand), mid (midBand), high (highBand);
+
+    const auto limit = (float) (preparedSampleRate * maxCrossoverRatio);
+    const auto first = juce::jmin (rawValue (rawCrossoverLow), rawValue (rawCrossoverHigh), limit);
+    const auto second = juce::jmin (juce::jmax (rawValue (rawCrossoverLow), rawValue (rawCrossoverHigh)), limit);
+
+    using FilterType = juce::dsp::LinkwitzRileyFilterType;
+    using NonReplacing = juce::dsp::ProcessContextNonReplacing<float>;
+    using Replacing = juce::dsp::ProcessContextReplacing<float>;
+
+    firstLowPass.setType (FilterType::lowpass);
+    firstLowPass.setCutoffFrequency (first);
+    firstLowPass.process (NonReplacing (block, low));
+
+    // The low band passes the upper crossover's all-pass, so that its phase matches the
+    // other two bands' and the three add up flat.
+    *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
+    lowAllPass.process (Replacing (low));
+
+    firstHighPass.setType (FilterType::highpass);
+    firstHighPass.setCutoffFrequency (first);
+    firstHighPass.process (NonReplacing (block, mid));
+
+    secondHighPass.setType (FilterType::highpass);
+    secondHighPass.setCutoffFrequency (second);
+    secondHighPass.process (NonReplacing (mid, high));
+
+    secondLowPass.setType (FilterType::lowpass);
+    secondLowPass.setCutoffFrequency (second);
+    secondLowPass.process (Replacing (mid));
+
+    std::array<juce::dsp::AudioBlock<float>*, numBands> bands { &low, &mid, &high };
+
+    for (size_t i = 0; i < numBands; ++i)
+        meterLevels[i].store (peakLevel (*bands[i]));
+
+    for (size_t i = 0; i < numBands; ++i)
+        levelers[i].process (Replacing (*bands[i]));
+
+    for (size_t i = 0; i < numBands; ++i)
+        meterLevels[numBands + i].store (peakLevel (*bands[i]));
+
+    block.clear();
+
+    for (auto* band : bands)
+        block.add (*band);
+
+    block.multiplyBy (juce::Decibels::decibelsToGain (-8.0f));
 }
 
 void FerrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

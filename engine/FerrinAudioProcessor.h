@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/BandLeveler.h"
+#include "engine/FilterStage.h"
+#include "engine/Limiter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -28,6 +33,7 @@ public:
     };
 
     static constexpr int numMeterLevels = 6;
+    static constexpr int numBands = 3;
 
     FerrinAudioProcessor();
     ~FerrinAudioProcessor() override;
@@ -69,6 +75,14 @@ public:
     /** The value-tree state's raw parameter IDs behind rawValues, in RawValue order. */
     static const std::array<const char*, numRawValues> rawValueIds;
 
+    /** The largest absolute sample value over every channel and sample of the block (0 when empty). */
+    static float peakLevel (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** The highest crossover frequency the filters are given, as a fraction of the sample rate.
+        The parameters reach 20 kHz, which lies at or above half of the lower host rates; the
+        filters' designs are only stable below half the sample rate, so the cut-offs stop here. */
+    static constexpr double maxCrossoverRatio = 0.49;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
 
@@ -79,5 +93,30 @@ public:
     std::array<std::atomic<float>, numMeterLevels> meterLevels;
 
 private:
+    using IirDuplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    void applyLevelerSettings();
+    void makeRoomFor (const juce::AudioBuffer<float>& buffer);
+    void levelSingleBand (juce::dsp::AudioBlock<float>& block);
+    void levelThreeBands (juce::dsp::AudioBlock<float>& block);
+    float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
+
+    //==============================================================================
+    std::array<BandLeveler, numBands> levelers;
+    juce::AudioBuffer<float> lowBand, midBand, highBand;
+    IirDuplicator lowAllPass;
+    juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
+
+    FilterStage preDcFilter;
+    IirDuplicator postDcFilter;
+    Limiter limiter;
+    juce::dsp::DryWetMixer<float> dryWetMixer;
+
+    /** What the last prepareToPlay set up for (0 before the first), so that a block the host
+        did not announce can still be handled. */
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrinAudioProcessor)
 };

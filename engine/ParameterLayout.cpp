@@ -50,7 +50,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout FerrinAudioProcessor::create
     layout.add (std::make_unique<Bool> (crossoverLock, "Crossover lock", false));
     layout.add (std::make_unique<Bool> (dcOffsetPre, "DC Blocker (Pre)", false));
     layout.add (std::make_unique<Bool> (dcOffsetPost, "DC Blocker (Post)", false));
-    layout.add (std::make_unique<Int> (limiter, "Limiting mode", 0, 1, 1));
+    layout.add (std::make_unique<Int> (ParameterIds::limiter, "Limiting mode", 0, 1, 1));
     layout.add (std::make_unique<Float> (mix, "Mix", juce::NormalisableRange<float> (0.0f, 1.0f), 1.0f,
                                          textConversions (mixToText, mixFromText)));
 

@@ -246,3 +246,47 @@ TEST_F (HostedPlugin, IgnoresBadStateFromTheHost)
 
     EXPECT_EQ (parameter (3).getCurrentValueAsText(), "-48.0 dB");
 }
+
+TEST_F (HostedPlugin, SplitsIntoThreeBandsThatAddUpFlat)
+{
+    // Range 0 dB lets a quiet signal through every leveler unchanged, and the clipper never
+    // touches it: what is left is the crossover sum at -8 dB.
+    parameter (3).setValueNotifyingHost (parameter (3).getValueForText ("0"));
+    parameter (5).setValueNotifyingHost (1.0f);
+    parameter (11).setValueNotifyingHost (1.0f);
+    ASSERT_EQ (parameter (3).getCurrentValueAsText(), "-0.0 dB");
+
+    instance->prepareToPlay (48000.0, 512);
+
+    constexpr int blocks = 94; // about one second
+    juce::AudioBuffer<float> output (2, blocks * 512);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (ch, i, 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 750.0 * (b * 512 + i) / 48000.0));
+
+        instance->processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, b * 512, block, ch, 0, 512);
+    }
+
+    // amplitude of the 750 Hz component over the last 24000 samples (375 whole periods)
+    double s = 0.0, c = 0.0;
+    const auto start = output.getNumSamples() - 24000;
+
+    for (int i = start; i < output.getNumSamples(); ++i)
+    {
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * 750.0 * i / 48000.0;
+        s += output.getSample (1, i) * std::sin (phase);
+        c += output.getSample (1, i) * std::cos (phase);
+    }
+
+    EXPECT_NEAR (2.0 * std::sqrt (s * s + c * c) / 24000.0, 0.25 * 0.39810717, 1.0e-4);
+    instance->releaseResources();
+}

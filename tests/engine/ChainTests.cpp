@@ -1,0 +1,588 @@
+// The signal chain as a whole: meters, modes, output stages, mix, gain and robustness.
+#include "engine/BandLeveler.h"
+#include "engine/FerrinAudioProcessor.h"
+#include "engine/ParameterIds.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <xmmintrin.h>
+#include <functional>
+
+namespace
+{
+constexpr float bandSumGain = 0.39810717f; // -8 dB
+
+/** A processor prepared the way a host prepares it, with helpers to set plain values and to
+    push whole signals through it block by block. */
+struct Chain
+{
+    explicit Chain (double rate = 48000.0, int blockSize = 512, int channels = 2)
+        : sampleRate (rate), maxBlock (blockSize)
+    {
+        if (channels == 1)
+        {
+            juce::AudioProcessor::BusesLayout mono;
+            mono.inputBuses.add (juce::AudioChannelSet::mono());
+            mono.outputBuses.add (juce::AudioChannelSet::mono());
+            EXPECT_TRUE (processor.setBusesLayout (mono));
+        }
+
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    /** Processes the whole buffer in place, in blocks of the prepared size. */
+    void run (juce::AudioBuffer<float>& signal, bool bypassed = false)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < signal.getNumSamples(); start += maxBlock)
+        {
+            const auto length = juce::jmin (maxBlock, signal.getNumSamples() - start);
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, length);
+
+            if (bypassed)
+                processor.processBlockBypassed (block, midi);
+            else
+                processor.processBlock (block, midi);
+        }
+    }
+
+    std::array<float, 6> meters() const
+    {
+        std::array<float, 6> levels {};
+
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = processor.meterLevels[i].load();
+
+        return levels;
+    }
+
+    FerrinAudioProcessor processor;
+    double sampleRate;
+    int maxBlock;
+};
+
+juce::AudioBuffer<float> sine (double rate, float frequency, float amplitude, int samples, int channels = 2)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
+
+    return buffer;
+}
+
+juce::AudioBuffer<float> noise (int samples, float amplitude, int channels = 2, juce::int64 seed = 1)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
+}
+
+/** Amplitude of the given frequency in samples [start, start + length) of channel 0, by
+    projection onto a sine and a cosine (exact for whole periods). */
+double amplitudeAt (const juce::AudioBuffer<float>& buffer, double rate, double frequency, int start, int length)
+{
+    double s = 0.0, c = 0.0;
+
+    for (int i = start; i < start + length; ++i)
+    {
+        const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * i / rate;
+        s += buffer.getSample (0, i) * std::sin (phase);
+        c += buffer.getSample (0, i) * std::cos (phase);
+    }
+
+    return 2.0 * std::sqrt (s * s + c * c) / length;
+}
+
+bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
+}
+
+/** Settings under which the levelers pass a signal below full scale unchanged and the output
+    stage is a clipper that such a signal never reaches. */
+void makeTransparent (Chain& chain)
+{
+    chain.set (ParameterIds::range, 0.0f);
+    chain.set (ParameterIds::limiter, 1.0f);
+}
+} // namespace
+
+//==============================================================================
+TEST (ProcessingChain, PeakLevelIsTheLargestMagnitudeOverAllChannels)
+{
+    juce::AudioBuffer<float> buffer (3, 4);
+    buffer.clear();
+    buffer.setSample (0, 1, 0.25f);
+    buffer.setSample (1, 3, -0.75f);
+    buffer.setSample (2, 0, 0.5f);
+
+    EXPECT_EQ (FerrinAudioProcessor::peakLevel (juce::dsp::AudioBlock<float> (buffer)), 0.75f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    EXPECT_EQ (FerrinAudioProcessor::peakLevel (juce::dsp::AudioBlock<float> (empty)), 0.0f);
+    EXPECT_EQ (FerrinAudioProcessor::peakLevel (juce::dsp::AudioBlock<float>()), 0.0f);
+}
+
+TEST (ProcessingChain, SingleBandMetersRepeatTheWholeSignalsPeaks)
+{
+    Chain chain;
+    auto signal = sine (48000.0, 1000.0f, 0.25f, 512);
+    chain.run (signal);
+
+    const auto m = chain.meters();
+    EXPECT_NEAR (m[0], 0.25f, 1.0e-4f);
+    EXPECT_EQ (m[1], m[0]);
+    EXPECT_EQ (m[2], m[0]);
+    EXPECT_GT (m[3], m[0]); // the leveler lifts a quiet signal
+    EXPECT_EQ (m[4], m[3]);
+    EXPECT_EQ (m[5], m[3]);
+}
+
+TEST (ProcessingChain, MultibandMetersFollowEachBand)
+{
+    struct Case { float frequency; size_t loudestBand; };
+
+    for (const auto c : { Case { 100.0f, 0 }, Case { 1500.0f, 1 }, Case { 11000.0f, 2 } })
+    {
+        Chain chain;
+        chain.set (ParameterIds::multiband, 1.0f);
+        chain.set (ParameterIds::crossoverLow, 500.0f);
+        chain.set (ParameterIds::crossoverHigh, 5000.0f);
+
+        auto signal = sine (48000.0, c.frequency, 0.5f, 48000);
+        chain.run (signal);
+
+        const auto m = chain.meters();
+
+        for (size_t band = 0; band < 3; ++band)
+        {
+            if (band == c.loudestBand)
+                EXPECT_NEAR (m[band], 0.5f, 0.05f) << c.frequency;
+            else
+                EXPECT_LT (m[band], 0.15f) << c.frequency << " band " << band;
+
+            // the leveler only ever lifts: the loud band visibly, the others (below the floor) not at all
+            if (band == c.loudestBand)
+                EXPECT_GT (m[3 + band], m[band]) << c.frequency;
+            else
+                EXPECT_GE (m[3 + band], m[band]) << c.frequency << " band " << band;
+        }
+    }
+}
+
+TEST (ProcessingChain, BypassLeavesAudioAloneUntilProcessingResumes)
+{
+    Chain chain;
+    auto signal = sine (48000.0, 440.0f, 0.3f, 2048);
+    chain.run (signal);
+
+    auto input = noise (1024, 0.5f);
+    auto bypassed = input;
+    chain.run (bypassed, true);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (bypassed.getSample (ch, i), input.getSample (ch, i));
+
+    for (auto level : chain.meters())
+        EXPECT_EQ (level, 0.0f);
+
+    chain.run (input);
+
+    for (auto level : chain.meters())
+        EXPECT_GT (level, 0.0f);
+}
+
+TEST (ProcessingChain, ExchangedCrossoversGiveTheSameAudio)
+{
+    Chain ordered, exchanged;
+
+    for (auto* chain : { &ordered, &exchanged })
+        chain->set (ParameterIds::multiband, 1.0f);
+
+    ordered.set (ParameterIds::crossoverLow, 300.0f);
+    ordered.set (ParameterIds::crossoverHigh, 3000.0f);
+    exchanged.set (ParameterIds::crossoverLow, 3000.0f);
+    exchanged.set (ParameterIds::crossoverHigh, 300.0f);
+
+    auto a = noise (8192, 0.4f);
+    auto b = a;
+    ordered.run (a);
+    exchanged.run (b);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << ", " << i;
+
+    EXPECT_EQ (ordered.meters(), exchanged.meters());
+}
+
+TEST (ProcessingChain, LimiterAndClipperKeepEverySampleWithinFullScale)
+{
+    for (const auto mode : { 0.0f, 1.0f })
+    {
+        for (const auto multiband : { 0.0f, 1.0f })
+        {
+            Chain chain;
+            chain.set (ParameterIds::limiter, mode);
+            chain.set (ParameterIds::multiband, multiband);
+            chain.set (ParameterIds::range, 0.0f); // leaves an over-loud signal's peaks above 1
+
+            auto signal = noise (16384, 4.0f);
+            chain.run (signal);
+
+            EXPECT_LE (signal.getMagnitude (0, signal.getNumSamples()), 1.0f) << mode << " " << multiband;
+            EXPECT_GT (signal.getMagnitude (0, signal.getNumSamples()), 0.5f) << mode << " " << multiband;
+        }
+    }
+}
+
+TEST (ProcessingChain, DryPartOfTheMixCanExceedFullScale)
+{
+    Chain chain;
+    chain.set (ParameterIds::limiter, 1.0f);
+    chain.set (ParameterIds::mix, 0.5f);
+
+    auto signal = sine (48000.0, 100.0f, 3.0f, 48000);
+    chain.run (signal);
+
+    // clipped wet (at most 1) plus half of a 3.0 dry peak
+    EXPECT_GT (signal.getMagnitude (0, 24000, 24000), 1.5f);
+}
+
+TEST (ProcessingChain, NoMixGivesTheDryInputTimesTheOutputGainWhileTheChainRuns)
+{
+    Chain chain;
+    chain.set (ParameterIds::mix, 0.0f);
+    chain.set (ParameterIds::gain, -6.0f);
+    chain.set (ParameterIds::multiband, 1.0f);
+
+    const auto input = noise (48000, 0.5f);
+    auto output = input;
+    chain.run (output);
+
+    const auto gain = std::pow (10.0f, -6.0f * 0.05f);
+
+    // After the mixer's 50 ms ramp from its prepared full wet mix, only the dry signal is left.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 4800; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i) * gain) << ch << ", " << i;
+
+    for (auto level : chain.meters())
+        EXPECT_GT (level, 0.0f);
+}
+
+TEST (ProcessingChain, SingleBandIsTheLevelerThenClipperThenGain)
+{
+    Chain chain;
+    chain.set (ParameterIds::limiter, 1.0f);
+    chain.set (ParameterIds::gain, -3.0f);
+    chain.set (ParameterIds::attack, 5.0f);
+    chain.set (ParameterIds::release, 80.0f);
+    chain.set (ParameterIds::range, 40.0f);
+
+    BandLeveler reference;
+    reference.prepare ({ 48000.0, 512, 2 });
+    // the values as stored after the round trip through the normalised range
+    const auto raw = [&] (FerrinAudioProcessor::RawValue which) { return chain.processor.rawValues[which]->load(); };
+    ASSERT_NEAR (raw (FerrinAudioProcessor::rawAttack), 5.0f, 1.0e-4f);
+    reference.setAttack (raw (FerrinAudioProcessor::rawAttack) / 1000.0);
+    reference.setRelease (raw (FerrinAudioProcessor::rawRelease) / 1000.0);
+    reference.setFloorGain (std::pow (10.0f, -raw (FerrinAudioProcessor::rawRange) * 0.05f));
+    reference.setKneeOn (true);
+
+    auto input = noise (8192, 0.2f);
+
+    // bursts, so that the leveler both rises and falls
+    for (int i = 2048; i < 4096; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            input.setSample (ch, i, input.getSample (ch, i) * 5.0f);
+
+    auto output = input;
+    chain.run (output);
+
+    auto expected = input;
+
+    for (int start = 0; start < expected.getNumSamples(); start += 512)
+    {
+        auto block = juce::dsp::AudioBlock<float> (expected).getSubBlock ((size_t) start, 512);
+        reference.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    const auto gain = std::pow (10.0f, raw (FerrinAudioProcessor::rawGain) * 0.05f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < expected.getNumSamples(); ++i)
+            ASSERT_EQ (output.getSample (ch, i), juce::jlimit (-1.0f, 1.0f, expected.getSample (ch, i)) * gain) << ch << ", " << i;
+}
+
+TEST (ProcessingChain, ThreeBandsAddUpFlatTimesTheBandSumAttenuation)
+{
+    constexpr double rate = 48000.0;
+    constexpr float amplitude = 0.25f;
+
+    for (const auto frequency : { 40.0f, 300.0f, 500.0f, 1000.0f, 4000.0f, 5000.0f, 9000.0f, 18000.0f })
+    {
+        Chain chain (rate);
+        makeTransparent (chain);
+        chain.set (ParameterIds::multiband, 1.0f);
+        chain.set (ParameterIds::crossoverLow, 500.0f);
+        chain.set (ParameterIds::crossoverHigh, 5000.0f);
+
+        const auto input = sine (rate, frequency, amplitude, 96000);
+        auto output = input;
+        chain.run (output);
+
+        // the second second: whole periods of every test frequency, long after the filters settled
+        EXPECT_NEAR (amplitudeAt (output, rate, frequency, 48000, 48000), amplitude * bandSumGain, 1.0e-4) << frequency;
+    }
+}
+
+TEST (ProcessingChain, ThreeBandsShiftThePhaseSoTheSumIsNotTheInput)
+{
+    Chain chain;
+    makeTransparent (chain);
+    chain.set (ParameterIds::multiband, 1.0f);
+
+    const auto input = sine (48000.0, 1000.0f, 0.25f, 48000);
+    auto output = input;
+    chain.run (output);
+
+    float largestDifference = 0.0f;
+
+    for (int i = 24000; i < 48000; ++i)
+        largestDifference = juce::jmax (largestDifference, std::abs (output.getSample (0, i) - input.getSample (0, i) * bandSumGain));
+
+    EXPECT_GT (largestDifference, 0.01f);
+}
+
+TEST (ProcessingChain, DcBlockersRemoveAnOffset)
+{
+    for (const auto* blocker : { ParameterIds::dcOffsetPre, ParameterIds::dcOffsetPost })
+    {
+        Chain chain;
+        makeTransparent (chain);
+        chain.set (blocker, 1.0f);
+
+        juce::AudioBuffer<float> offset (2, 96000);
+        offset.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (offset.getWritePointer (ch), 0.3f, offset.getNumSamples());
+
+        chain.run (offset);
+
+        EXPECT_LT (offset.getMagnitude (0, 95000, 1000), 1.0e-3f) << blocker;
+    }
+}
+
+TEST (ProcessingChain, AnEmptyBlockWritesZeroMeters)
+{
+    for (const auto multiband : { 0.0f, 1.0f })
+    {
+        Chain chain;
+        chain.set (ParameterIds::multiband, multiband);
+
+        auto signal = noise (1024, 0.5f);
+        chain.run (signal);
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        chain.processor.processBlock (empty, midi);
+
+        for (auto level : chain.meters())
+            EXPECT_EQ (level, 0.0f) << multiband;
+    }
+}
+
+TEST (ProcessingChain, ProcessesMonoInEveryMode)
+{
+    Chain chain (48000.0, 256, 1);
+    chain.set (ParameterIds::multiband, 1.0f);
+    chain.set (ParameterIds::dcOffsetPre, 1.0f);
+    chain.set (ParameterIds::dcOffsetPost, 1.0f);
+
+    auto signal = sine (48000.0, 220.0f, 0.1f, 4096, 1);
+    chain.run (signal);
+
+    EXPECT_TRUE (allFinite (signal));
+    EXPECT_GT (signal.getMagnitude (0, 3072, 1024), 0.1f);
+}
+
+//==============================================================================
+struct RateAndCrossovers
+{
+    double rate;
+    float low, high;
+};
+
+class ChainAtEveryRate : public testing::TestWithParam<RateAndCrossovers> {};
+
+TEST_P (ChainAtEveryRate, StaysFiniteWithCrossoversUpToTheTopOfTheirRange)
+{
+    const auto p = GetParam();
+    Chain chain (p.rate);
+    chain.set (ParameterIds::multiband, 1.0f);
+    chain.set (ParameterIds::dcOffsetPre, 1.0f);
+    chain.set (ParameterIds::dcOffsetPost, 1.0f);
+    chain.set (ParameterIds::crossoverLow, p.low);
+    chain.set (ParameterIds::crossoverHigh, p.high);
+
+    auto signal = noise ((int) p.rate, 0.5f);
+    chain.run (signal);
+
+    EXPECT_TRUE (allFinite (signal));
+    EXPECT_GT (signal.getMagnitude (0, signal.getNumSamples() / 2, signal.getNumSamples() / 2), 0.01f);
+
+    for (auto level : chain.meters())
+        EXPECT_TRUE (std::isfinite (level));
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, ChainAtEveryRate,
+                          testing::Values (RateAndCrossovers { 44100.0, 20000.0f, 20000.0f },
+                                           RateAndCrossovers { 44100.0, 10.0f, 20000.0f },
+                                           RateAndCrossovers { 48000.0, 19000.0f, 20000.0f },
+                                           RateAndCrossovers { 96000.0, 10.0f, 20000.0f },
+                                           RateAndCrossovers { 32000.0, 15000.0f, 20000.0f },
+                                           RateAndCrossovers { 22050.0, 20000.0f, 20000.0f },
+                                           RateAndCrossovers { 22050.0, 10.0f, 10.0f }),
+                          [] (const testing::TestParamInfo<RateAndCrossovers>& param)
+                          {
+                              return std::to_string ((int) param.param.rate) + "Hz_" + std::to_string ((int) param.param.low)
+                                     + "_" + std::to_string ((int) param.param.high);
+                          });
+
+//==============================================================================
+TEST (ProcessingChain, PutsTheCallersFloatingPointModeBack)
+{
+    Chain chain;
+    auto signal = noise (512, 0.5f);
+
+    const auto before = _mm_getcsr();
+    ASSERT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled());
+    chain.run (signal);
+    EXPECT_EQ (_mm_getcsr(), before);
+
+    // a caller's own mode, rounding included, comes back whole as well
+    const auto callersMode = (before & ~0x6000u) | 0x6000u | 0x8040u; // round toward zero, FTZ, DAZ
+    _mm_setcsr (callersMode);
+    chain.run (signal);
+    const auto after = _mm_getcsr();
+    _mm_setcsr (before);
+    EXPECT_EQ (after, callersMode);
+}
+
+//==============================================================================
+struct Mode
+{
+    const char* name;
+    std::function<void (Chain&)> apply;
+    bool bypassed = false;
+};
+
+class ChainWithoutAllocation : public testing::TestWithParam<Mode> {};
+
+TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
+{
+    Chain chain (48000.0, 512);
+    GetParam().apply (chain);
+
+    auto signal = noise (512, 0.8f);
+    juce::MidiBuffer midi;
+    size_t allocations = 0;
+
+    {
+        ScopedAllocationCounter counter;
+
+        // Full blocks, shorter ones and an empty one, with settings moving between blocks.
+        for (int i = 0; i < 300; ++i)
+        {
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, 0, i % 3 == 0 ? 512 : (i % 3 == 1 ? 97 : 0));
+
+            if (GetParam().bypassed)
+                chain.processor.processBlockBypassed (block, midi);
+            else
+                chain.processor.processBlock (block, midi);
+
+            chain.processor.rawValues[FerrinAudioProcessor::rawAttack]->store (1.0f + (float) (i % 7));
+            chain.processor.rawValues[FerrinAudioProcessor::rawCrossoverLow]->store (200.0f + (float) i);
+        }
+
+        allocations = counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, ChainWithoutAllocation,
+                          testing::Values (Mode { "SingleBand", [] (Chain&) {} },
+                                           Mode { "Multiband", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f); } },
+                                           Mode { "BothDcBlockers", [] (Chain& c) { c.set (ParameterIds::dcOffsetPre, 1.0f);
+                                                                                    c.set (ParameterIds::dcOffsetPost, 1.0f); } },
+                                           Mode { "MultibandEverything", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                                                                         c.set (ParameterIds::dcOffsetPre, 1.0f);
+                                                                                         c.set (ParameterIds::dcOffsetPost, 1.0f); } },
+                                           Mode { "Limiter", [] (Chain& c) { c.set (ParameterIds::limiter, 0.0f); } },
+                                           Mode { "Clipper", [] (Chain& c) { c.set (ParameterIds::limiter, 1.0f); } },
+                                           Mode { "Bypassed", [] (Chain&) {}, true }),
+                          [] (const testing::TestParamInfo<Mode>& param) { return std::string (param.param.name); });
+
+//==============================================================================
+TEST (ProcessingChain, CopesWithBlocksLongerThanAnnouncedAndWithANewRate)
+{
+    Chain chain (48000.0, 128);
+    chain.set (ParameterIds::multiband, 1.0f);
+    chain.set (ParameterIds::dcOffsetPre, 1.0f);
+    chain.set (ParameterIds::mix, 0.5f);
+
+    juce::MidiBuffer midi;
+
+    for (const auto length : { 128, 1000, 4096, 64 })
+    {
+        auto signal = sine (48000.0, 300.0f, 0.2f, length);
+        chain.processor.processBlock (signal, midi);
+        EXPECT_TRUE (allFinite (signal)) << length;
+        EXPECT_GT (signal.getMagnitude (0, 0, length), 0.05f) << length;
+    }
+
+    chain.processor.setRateAndBufferSizeDetails (96000.0, 256);
+    chain.processor.prepareToPlay (96000.0, 256);
+
+    auto signal = sine (96000.0, 300.0f, 0.2f, 256);
+    chain.processor.processBlock (signal, midi);
+    EXPECT_TRUE (allFinite (signal));
+}
+
+TEST (ProcessingChain, ProcessesEvenWithoutPreparation)
+{
+    FerrinAudioProcessor processor;
+    auto signal = noise (256, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (signal, midi);
+
+    EXPECT_TRUE (allFinite (signal));
+    EXPECT_GT (processor.meterLevels[0].load(), 0.0f);
+}
