@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/FilterLock.h"
+#include "engine/PresetList.h"
+
 #include <array>
 #include <atomic>
 
@@ -78,6 +81,15 @@ public:
     /** Peak levels before leveling (low, mid, high), then after leveling (low, mid, high). */
     std::array<std::atomic<float>, numMeterLevels> meterLevels;
 
+    /** Moves the two crossovers together while "crossover-lock" is on. */
+    FilterLock filterLock;
+
+    /** "Default" and the factory presets, recalled from the editor's preset menu. */
+    PresetList presets;
+
 private:
+    /** Adds the nine factory presets after "Default"; the constructor's last step. */
+    void addFactoryPresets();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrinAudioProcessor)
 };
