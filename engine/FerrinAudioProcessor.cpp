@@ -31,13 +31,17 @@ FerrinAudioProcessor::FerrinAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "Parameters", createParameterLayout())
+      apvts (*this, nullptr, "Parameters", createParameterLayout()),
+      filterLock (apvts, ParameterIds::crossoverLock, ParameterIds::crossoverLow, ParameterIds::crossoverHigh),
+      presets (apvts)
 {
     for (auto& level : meterLevels)
         level.store (0.0f);
 
     for (size_t i = 0; i < rawValueIds.size(); ++i)
         rawValues[i] = apvts.getRawParameterValue (rawValueIds[i]);
+
+    addFactoryPresets();
 }
 
 FerrinAudioProcessor::~FerrinAudioProcessor() = default;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/BandLeveler.h"
+#include "engine/FilterLock.h"
 #include "engine/FilterStage.h"
 #include "engine/Limiter.h"
+#include "engine/PresetList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -92,25 +94,40 @@ public:
     /** Peak levels before leveling (low, mid, high), then after leveling (low, mid, high). */
     std::array<std::atomic<float>, numMeterLevels> meterLevels;
 
+    // The signal chain, then the crossover lock between the crossover filters and the DC
+    // blockers, then the presets: members are built in this order and destroyed in reverse.
 private:
     using IirDuplicator = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
+    std::array<BandLeveler, numBands> levelers;
+    juce::AudioBuffer<float> lowBand, midBand, highBand;
+    IirDuplicator lowAllPass;
+    juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
+
+public:
+    /** Moves the two crossovers together while "crossover-lock" is on. */
+    FilterLock filterLock;
+
+private:
+    FilterStage preDcFilter;
+    IirDuplicator postDcFilter;
+    Limiter limiter;
+    juce::dsp::DryWetMixer<float> dryWetMixer;
+
+public:
+    /** "Default" and the factory presets, recalled from the editor's preset menu. */
+    PresetList presets;
+
+private:
+    //==============================================================================
     void applyLevelerSettings();
     void makeRoomFor (const juce::AudioBuffer<float>& buffer);
     void levelSingleBand (juce::dsp::AudioBlock<float>& block);
     void levelThreeBands (juce::dsp::AudioBlock<float>& block);
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
 
-    //==============================================================================
-    std::array<BandLeveler, numBands> levelers;
-    juce::AudioBuffer<float> lowBand, midBand, highBand;
-    IirDuplicator lowAllPass;
-    juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
-
-    FilterStage preDcFilter;
-    IirDuplicator postDcFilter;
-    Limiter limiter;
-    juce::dsp::DryWetMixer<float> dryWetMixer;
+    /** Adds the nine factory presets after "Default"; the constructor's last step. */
+    void addFactoryPresets();
 
     /** What the last prepareToPlay set up for (0 before the first), so that a block the host
         did not announce can still be handled. */
