@@ -3,6 +3,7 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace
 {
+using SignalMeasures::allFinite;
+
 constexpr float bandSumGain = 0.39810717f; // -8 dB
 
 /** A processor prepared the way a host prepares it, with helpers to set plain values and to
@@ -93,32 +96,6 @@ juce::AudioBuffer<float> noise (int samples, float amplitude, int channels = 2, 
             buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
 
     return buffer;
-}
-
-/** Amplitude of the given frequency in samples [start, start + length) of channel 0, by
-    projection onto a sine and a cosine (exact for whole periods). */
-double amplitudeAt (const juce::AudioBuffer<float>& buffer, double rate, double frequency, int start, int length)
-{
-    double s = 0.0, c = 0.0;
-
-    for (int i = start; i < start + length; ++i)
-    {
-        const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * i / rate;
-        s += buffer.getSample (0, i) * std::sin (phase);
-        c += buffer.getSample (0, i) * std::cos (phase);
-    }
-
-    return 2.0 * std::sqrt (s * s + c * c) / length;
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
 }
 
 /** Settings under which the levelers pass a signal below full scale unchanged and the output
@@ -357,7 +334,7 @@ TEST (ProcessingChain, ThreeBandsAddUpFlatTimesTheBandSumAttenuation)
         chain.run (output);
 
         // the second second: whole periods of every test frequency, long after the filters settled
-        EXPECT_NEAR (amplitudeAt (output, rate, frequency, 48000, 48000), amplitude * bandSumGain, 1.0e-4) << frequency;
+        EXPECT_NEAR (SignalMeasures::amplitudeAt (output, 0, rate, frequency, 48000, 48000), amplitude * bandSumGain, 1.0e-4) << frequency;
     }
 }
 

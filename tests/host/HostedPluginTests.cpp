@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/support/SignalMeasures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,15 +62,7 @@ juce::AudioBuffer<float> processSine (juce::AudioPluginInstance& plugin, int cha
     return buffer;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
-}
+using SignalMeasures::allFinite;
 } // namespace
 
 TEST_F (HostedPlugin, DescribesItselfUnderItsIdentity)
@@ -276,17 +270,8 @@ TEST_F (HostedPlugin, SplitsIntoThreeBandsThatAddUpFlat)
             output.copyFrom (ch, b * 512, block, ch, 0, 512);
     }
 
-    // amplitude of the 750 Hz component over the last 24000 samples (375 whole periods)
-    double s = 0.0, c = 0.0;
-    const auto start = output.getNumSamples() - 24000;
-
-    for (int i = start; i < output.getNumSamples(); ++i)
-    {
-        const auto phase = 2.0 * juce::MathConstants<double>::pi * 750.0 * i / 48000.0;
-        s += output.getSample (1, i) * std::sin (phase);
-        c += output.getSample (1, i) * std::cos (phase);
-    }
-
-    EXPECT_NEAR (2.0 * std::sqrt (s * s + c * c) / 24000.0, 0.25 * 0.39810717, 1.0e-4);
+    // the 750 Hz component over the last 24000 samples (375 whole periods)
+    const auto amplitude = SignalMeasures::amplitudeAt (output, 1, 48000.0, 750.0, output.getNumSamples() - 24000, 24000);
+    EXPECT_NEAR (amplitude, 0.25 * 0.39810717, 1.0e-4);
     instance->releaseResources();
 }
