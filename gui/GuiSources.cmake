@@ -1,4 +1,6 @@
 # Sources of the declarative GUI library (namespace vf::gui), relative to the project root.
 # They are compiled into the plug-in's shared code, so the framework is compiled only once.
 set(TAMSEL_GUI_SOURCES
+    gui/layout/LayoutEngine.cpp
+    gui/layout/LayoutComp.cpp
 )
