@@ -6,4 +6,6 @@ set(TAMSEL_GUI_SOURCES
     gui/FontaudioTypeface.cpp
     gui/ForkawesomeTypeface.cpp
     gui/TypefaceList.cpp
+    gui/layout/LayoutEngine.cpp
+    gui/layout/LayoutComp.cpp
 )
