@@ -1,37 +1,12 @@
 #include "gui/FontaudioIconNames.h"
+#include "tests/gui/TrueTypeCharacterMap.h"
+
+#include <cctype>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    // Every icon of the fontaudio font, in the order of its glyphs from U+F101.
-    const char* const iconNamesInGlyphOrder[] =
-    {
-        "adr", "adsr", "ahdsr", "ar", "armrecording", "arpchord", "arpdown", "arpdownandup",
-        "arpdownup", "arpplayorder", "arprandom", "arpup", "arpupandown", "arpupdown", "arrowsHorz",
-        "arrowsVert", "automation2p", "automation3p", "automation4p", "backward", "bluetooth",
-        "caretDown", "caretLeft", "caretRight", "caretUp", "close", "copy", "cpu", "cutter",
-        "digitalColon", "digitalDot", "digital0", "digital1", "digital2", "digital3", "digital4",
-        "digital5", "digital6", "digital7", "digital8", "digital9", "diskio", "drumpad", "duplicate",
-        "eraser", "ffwd", "filterBandpass", "filterBell", "filterBypass", "filterHighpass",
-        "filterLowpass", "filterNotch", "filterRezHighpass", "filterRezLowpass", "filterShelvingHi",
-        "filterShelvingLo", "foldback", "forward", "hExpand", "hardclip", "hardclipcurve",
-        "headphones", "keyboard", "lock", "logoAax", "logoAbletonlink", "logoAu", "logoAudacity",
-        "logoAudiobus", "logoCubase", "logoFl", "logoJuce", "logoLadspa", "logoLive", "logoLv2",
-        "logoProtools", "logoRackext", "logoReaper", "logoReason", "logoRewire", "logoStudioone",
-        "logoTracktion", "logoVst", "logoWaveform", "loop", "metronome", "microphone", "midiplug",
-        "modrandom", "modsawdown", "modsawup", "modsh", "modsine", "modsquare", "modtri",
-        "modularplug", "mono", "mute", "next", "open", "paste", "pause", "pen", "phase", "play",
-        "pointer", "powerswitch", "presetA", "presetAb", "presetB", "presetBa", "prev", "punchIn",
-        "punchOut", "ram", "random1dice", "random2dice", "record", "redo", "repeatOne", "repeat",
-        "rew", "roundswitchOff", "roundswitchOn", "save", "saveas", "scissors", "shuffle",
-        "sliderRound1", "sliderRound2", "sliderRound3", "sliderhandle1", "sliderhandle2", "softclip",
-        "softclipcurve", "solo", "speaker", "squareswitchOff", "squareswitchOn", "stereo", "stop",
-        "thunderbolt", "timeselect", "undo", "unlock", "usb", "vExpand", "vroundswitchOff",
-        "vroundswitchOn", "vsquareswitchOff", "vsquareswitchOn", "waveform", "xlrplug", "zoomin",
-        "zoomout"
-    };
-
     struct IconCase
     {
         const char* name;
@@ -73,18 +48,60 @@ namespace
     INSTANTIATE_TEST_SUITE_P (FontaudioIconNames, IconGlyphMiss, ::testing::Values (
         "Lock", "LOCK", "lock ", " lock", "", "zoomOut", "repeatone", "f140", "digital10"));
 
-    TEST (FontaudioIconNames, EveryNameInOrderFromF101WithoutAGap)
+    /** The icon name for one of the font's own glyph names: "fad-" dropped, the rest in lower
+        case, with the letter after each "-" raised ("fad-repeat-one" is "repeatOne",
+        "fad-ADR" is "adr", "fad-random-1dice" is "random1dice"). */
+    std::string iconNameForGlyphName (const std::string& glyphName)
     {
-        juce::juce_wchar expected = 0xf101;
+        const std::string prefix = "fad-";
 
-        for (auto* name : iconNamesInGlyphOrder)
+        if (glyphName.compare (0, prefix.size(), prefix) != 0)
+            return {};
+
+        std::string name;
+        bool raiseNext = false;
+
+        for (auto c : glyphName.substr (prefix.size()))
         {
-            const auto& glyph = vf::gui::buildFontaudioNameTable (name);
-            EXPECT_EQ (glyph, juce::String::charToString (expected)) << name;
-            ++expected;
+            if (c == '-')
+            {
+                raiseNext = true;
+                continue;
+            }
+
+            c = (char) std::tolower ((unsigned char) c);
+            name += raiseNext ? (char) std::toupper ((unsigned char) c) : c;
+            raiseNext = false;
         }
 
-        EXPECT_EQ (expected - 1, (juce::juce_wchar) 0xf19b);
+        return name;
+    }
+
+    // The names are checked against the font itself: its glyph at every code point from U+F101
+    // carries a name that the table must answer with exactly that code point.
+    TEST (FontaudioIconNames, EveryGlyphOfTheFontIsFoundUnderItsName)
+    {
+        juce::MemoryBlock font;
+        ASSERT_TRUE (juce::File (TAMSEL_FONTAUDIO_TTF).loadFileAsData (font));
+
+        const auto glyphs = readTrueTypeGlyphIndices (font.getData(), font.getSize());
+        const auto glyphNames = readTrueTypeGlyphNames (font.getData(), font.getSize());
+        int named = 0;
+
+        for (char32_t codePoint = 0xf101; codePoint <= 0xf19b; ++codePoint)
+        {
+            const auto glyph = glyphs.find (codePoint);
+            ASSERT_NE (glyph, glyphs.end()) << std::hex << (int) codePoint;
+            ASSERT_LT (glyph->second, glyphNames.size());
+
+            const auto name = iconNameForGlyphName (glyphNames[glyph->second]);
+            ASSERT_FALSE (name.empty()) << glyphNames[glyph->second];
+
+            EXPECT_EQ (vf::gui::buildFontaudioNameTable (name.c_str()), juce::String::charToString ((juce::juce_wchar) codePoint)) << name;
+            ++named;
+        }
+
+        EXPECT_EQ (named, 155);
     }
 
     TEST (FontaudioIconNames, TableHolds155EntriesAfterHitsAndMisses)

@@ -1,6 +1,7 @@
 #include "TrueTypeCharacterMap.h"
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -13,6 +14,11 @@ namespace
         }
 
         bool has (size_t offset, size_t length) const    { return offset <= size && length <= size - offset; }
+
+        uint8_t u8 (size_t offset) const
+        {
+            return has (offset, 1) ? bytes[offset] : 0;
+        }
 
         uint16_t u16 (size_t offset) const
         {
@@ -32,7 +38,23 @@ namespace
         size_t size;
     };
 
-    void readFormat4 (const BigEndianReader& font, size_t table, std::set<char32_t>& result)
+    /** Offset of the table with the given four-letter tag, or 0 when the font has none. */
+    size_t findTable (const BigEndianReader& font, uint32_t tag)
+    {
+        const auto tableCount = font.u16 (4);
+
+        for (size_t t = 0; t < tableCount; ++t)
+        {
+            const auto record = 12 + 16 * t;
+
+            if (font.has (record, 16) && font.u32 (record) == tag)
+                return font.u32 (record + 8);
+        }
+
+        return 0;
+    }
+
+    void readFormat4 (const BigEndianReader& font, size_t table, std::map<char32_t, uint16_t>& result)
     {
         const size_t segments = font.u16 (table + 6) / 2;
         const auto endCodes = table + 14;
@@ -73,12 +95,12 @@ namespace
                 }
 
                 if (glyph != 0)
-                    result.insert ((char32_t) c);
+                    result.emplace ((char32_t) c, glyph);
             }
         }
     }
 
-    void readFormat12 (const BigEndianReader& font, size_t table, std::set<char32_t>& result)
+    void readFormat12 (const BigEndianReader& font, size_t table, std::map<char32_t, uint16_t>& result)
     {
         const auto groups = font.u32 (table + 12);
 
@@ -93,27 +115,18 @@ namespace
             auto glyph = font.u32 (group + 8);
 
             for (auto c = first; c <= last && c <= 0x10ffff; ++c, ++glyph)
-                if (glyph != 0)
-                    result.insert ((char32_t) c);
+                if (glyph != 0 && glyph <= 0xffff)
+                    result.emplace ((char32_t) c, (uint16_t) glyph);
         }
     }
 }
 
-std::set<char32_t> readTrueTypeCharacterMap (const void* data, size_t size)
+std::map<char32_t, uint16_t> readTrueTypeGlyphIndices (const void* data, size_t size)
 {
     const BigEndianReader font (data, size);
-    std::set<char32_t> result;
+    std::map<char32_t, uint16_t> result;
 
-    const auto tableCount = font.u16 (4);
-    size_t cmap = 0;
-
-    for (size_t t = 0; t < tableCount; ++t)
-    {
-        const auto record = 12 + 16 * t;
-
-        if (font.has (record, 16) && font.u32 (record) == 0x636d6170) // "cmap"
-            cmap = font.u32 (record + 8);
-    }
+    const auto cmap = findTable (font, 0x636d6170); // "cmap"
 
     if (cmap == 0 || ! font.has (cmap, 4))
         return result;
@@ -141,4 +154,58 @@ std::set<char32_t> readTrueTypeCharacterMap (const void* data, size_t size)
     }
 
     return result;
+}
+
+std::set<char32_t> readTrueTypeCharacterMap (const void* data, size_t size)
+{
+    std::set<char32_t> result;
+
+    for (const auto& entry : readTrueTypeGlyphIndices (data, size))
+        result.insert (entry.first);
+
+    return result;
+}
+
+std::vector<std::string> readTrueTypeGlyphNames (const void* data, size_t size)
+{
+    const BigEndianReader font (data, size);
+    std::vector<std::string> names;
+
+    const auto post = findTable (font, 0x706f7374); // "post"
+
+    if (post == 0 || font.u32 (post) != 0x00020000 || ! font.has (post, 34))
+        return names;
+
+    const size_t glyphCount = font.u16 (post + 32);
+    const auto indices = post + 34;
+
+    if (! font.has (indices, 2 * glyphCount))
+        return names;
+
+    // The names past the 258 standard Macintosh ones, as length-prefixed strings.
+    std::vector<std::string> ownNames;
+
+    for (auto at = indices + 2 * glyphCount; font.has (at, 1);)
+    {
+        const size_t length = font.u8 (at);
+
+        if (! font.has (at + 1, length))
+            break;
+
+        std::string name;
+
+        for (size_t i = 0; i < length; ++i)
+            name += (char) font.u8 (at + 1 + i);
+
+        ownNames.push_back (name);
+        at += 1 + length;
+    }
+
+    for (size_t g = 0; g < glyphCount; ++g)
+    {
+        const size_t index = font.u16 (indices + 2 * g);
+        names.push_back (index >= 258 && index - 258 < ownNames.size() ? ownNames[index - 258] : std::string());
+    }
+
+    return names;
 }

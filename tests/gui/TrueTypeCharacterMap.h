@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 /**
     The Unicode code points that a TrueType font's character map gives a glyph (a glyph index
@@ -13,3 +17,10 @@
     Data that is no TrueType font, or is cut short, gives an empty set.
 */
 std::set<char32_t> readTrueTypeCharacterMap (const void* data, size_t size);
+
+/** The same character map, with the glyph index each code point maps to. */
+std::map<char32_t, uint16_t> readTrueTypeGlyphIndices (const void* data, size_t size);
+
+/** The glyph names of a font whose "post" table has format 2, by glyph index: the font's own
+    names, and an empty name for the standard Macintosh ones. Any other font gives none. */
+std::vector<std::string> readTrueTypeGlyphNames (const void* data, size_t size);
