@@ -70,8 +70,7 @@ juce::Typeface::Ptr TypefaceList::find (juce::StringRef name) const
 
 void TypefaceList::add (juce::StringRef name, const juce::Typeface::Ptr& typeface)
 {
-    if (typeface != nullptr)
-        typefaces.set (juce::String (name), typeface);
+    typefaces.set (juce::String (name), typeface);
 }
 
 bool TypefaceList::contains (juce::StringRef name) const

@@ -33,10 +33,12 @@ public:
     /** The typeface stored under the name, or null. */
     juce::Typeface::Ptr find (juce::StringRef name) const;
 
-    /** Stores the typeface under the name, replacing one that is there. A null typeface is ignored. */
+    /** Stores the typeface under the name, replacing one that is there. A null typeface is stored
+        too: the name is then taken, and find() answers null for it.
+    */
     void add (juce::StringRef name, const juce::Typeface::Ptr& typeface);
 
-    /** Whether a typeface is stored under the name. */
+    /** Whether the name has an entry (which add() may have given a null typeface). */
     bool contains (juce::StringRef name) const;
 
 private:

@@ -296,3 +296,27 @@ const LockIds lockIdCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (FilterLock, LockIdsTest, ::testing::ValuesIn (lockIdCases),
                           [] (const ::testing::TestParamInfo<LockIds>& param) { return std::string (param.param.name); });
+
+TEST_F (FilterLockTest, ANewLockIsUnlockedEvenWithItsSwitchOn)
+{
+    low.setValueNotifyingHost (0.3f);
+    high.setValueNotifyingHost (0.5f);
+    param ("hardknee").setValueNotifyingHost (1.0f);
+
+    FilterLock second (processor.apvts, "hardknee", "crossover-low", "crossover-high");
+    host.clear();
+
+    low.beginChangeGesture();
+    low.setValueNotifyingHost (0.4f);
+    low.endChangeGesture();
+
+    EXPECT_NEAR (high.getValue(), 0.5f, tolerance);
+    EXPECT_TRUE (host.changesOf (high).empty());
+    EXPECT_EQ (host.countGestures (high, true), 0);
+    EXPECT_EQ (host.countGestures (high, false), 0);
+
+    // The next report of the switch engages it, with the spacing of that moment.
+    param ("hardknee").setValueNotifyingHost (1.0f);
+    low.setValueNotifyingHost (0.2f);
+    EXPECT_NEAR (high.getValue(), 0.3f, tolerance);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 namespace
@@ -180,12 +182,59 @@ namespace
         EXPECT_EQ (vf::gui::colourIdFromName ("blocktoggle::togglecolor"), 0);
     }
 
-    TEST (ColourIdNames, OwnNameRegisteredBeforeTheFirstLookupSurvivesIt)
-    {
-        vf::gui::registerColourName (ownColourName, ownColourId);
+    // The table's life from load on, each order in a process of its own (re-executed, so that
+    // nothing ran before): empty at load, the framework names with the first lookup, and the
+    // own name whenever it is registered, before or after that lookup.
+    class ColourIdNamesDeathTest : public ::testing::TestWithParam<bool> {};
 
-        EXPECT_EQ (vf::gui::colourIdFromName ("Label::textColourId"), 0x1000281);
-        EXPECT_EQ (vf::gui::colourIdFromName (ownColourName), ownColourId);
-        EXPECT_EQ (vf::gui::colourIdMap.size(), 115);
+    [[noreturn]] void failInChild (const char* what)
+    {
+        std::fputs (what, stderr);
+        std::_Exit (1);
     }
+
+    void checkTableFromLoad (bool registerFirst)
+    {
+        if (vf::gui::colourIdMap.size() != 0)
+            failInChild ("the table is not empty at load");
+
+        if (registerFirst)
+        {
+            vf::gui::registerColourName (ownColourName, ownColourId);
+
+            if (vf::gui::colourIdMap.size() != 1)
+                failInChild ("registering did not add exactly the own name");
+        }
+
+        if (vf::gui::colourIdFromName ("TextButton::buttonColourId") != 0x1000100)
+            failInChild ("the first lookup did not find TextButton::buttonColourId");
+
+        if (vf::gui::colourIdMap.size() != (registerFirst ? 115 : 114))
+            failInChild ("the first lookup did not add the 114 framework names");
+
+        if (! registerFirst)
+        {
+            if (vf::gui::colourIdFromName (ownColourName) != 0)
+                failInChild ("the own name is known before it was registered");
+
+            vf::gui::registerColourName (ownColourName, ownColourId);
+        }
+
+        if (vf::gui::colourIdFromName (ownColourName) != ownColourId || vf::gui::colourIdMap.size() != 115)
+            failInChild ("the own name did not join the framework names");
+
+        std::_Exit (0);
+    }
+
+    TEST_P (ColourIdNamesDeathTest, TableFillsFromLoadOn)
+    {
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (checkTableFromLoad (GetParam()), ::testing::ExitedWithCode (0), "");
+    }
+
+    INSTANTIATE_TEST_SUITE_P (ColourIdNames, ColourIdNamesDeathTest, ::testing::Bool(),
+        [] (const ::testing::TestParamInfo<bool>& param)
+        {
+            return std::string (param.param ? "OwnNameFirst" : "LookupFirst");
+        });
 }

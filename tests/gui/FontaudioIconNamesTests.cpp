@@ -2,6 +2,7 @@
 #include "tests/gui/TrueTypeCharacterMap.h"
 
 #include <cctype>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,28 @@ namespace
         EXPECT_EQ (vf::gui::iconGlyphMap.size(), 155);
         EXPECT_FALSE (vf::gui::iconGlyphMap.contains ("Lock"));
         EXPECT_FALSE (vf::gui::iconGlyphMap.contains (""));
+    }
+
+    // In a process of its own (re-executed, so that nothing looked a name up before): the table
+    // is empty at load and the first lookup, even of a missing name, fills it.
+    void checkTableFromLoad()
+    {
+        if (vf::gui::iconGlyphMap.size() != 0)
+            std::_Exit (1);
+
+        if (! vf::gui::buildFontaudioNameTable ("no such icon").isEmpty())
+            std::_Exit (2);
+
+        if (vf::gui::iconGlyphMap.size() != 155)
+            std::_Exit (3);
+
+        std::_Exit (0);
+    }
+
+    TEST (FontaudioIconNamesDeathTest, FirstLookupFillsTheEmptyTable)
+    {
+        GTEST_FLAG_SET (death_test_style, "threadsafe");
+        EXPECT_EXIT (checkTableFromLoad(), ::testing::ExitedWithCode (0), "");
     }
 
     TEST (FontaudioIconNames, LookupsAnswerTheStoredGlyphText)

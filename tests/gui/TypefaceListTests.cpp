@@ -79,6 +79,25 @@ namespace
         EXPECT_EQ (list->find ("Regular"), bold);
     }
 
+    TEST_F (TypefaceListTest, AddStoresANullTypefaceLikeAnyOther)
+    {
+        addRoboto ("Roboto", false);
+        auto* list = vf::gui::TypefaceList::getInstance();
+
+        list->add ("Roboto", nullptr);
+        list->add ("Nothing", nullptr);
+
+        for (auto* name : { "Roboto", "Nothing" })
+        {
+            EXPECT_TRUE (list->contains (name)) << name;
+            EXPECT_EQ (list->find (name), nullptr) << name;
+        }
+
+        // the name is taken, so font data under it is not read
+        addRoboto ("Nothing", true);
+        EXPECT_EQ (list->find ("Nothing"), nullptr);
+    }
+
     TEST_F (TypefaceListTest, NothingUsableIsNotStored)
     {
         auto* list = vf::gui::TypefaceList::getInstance();
@@ -87,9 +106,8 @@ namespace
         list->addFromMemory ("Null", nullptr, 100);
         list->addFromMemory ("Empty", BinaryData::RobotoRegular_ttf, 0);
         list->addFromMemory ("Text", notAFont, sizeof (notAFont));
-        list->add ("Nothing", nullptr);
 
-        for (auto* name : { "Null", "Empty", "Text", "Nothing" })
+        for (auto* name : { "Null", "Empty", "Text" })
         {
             EXPECT_FALSE (list->contains (name)) << name;
             EXPECT_EQ (list->find (name), nullptr) << name;
