@@ -206,6 +206,10 @@ const ArrangementCase arrangementCases[] = {
     { "RowLetsAFixedChildOverhang", row, 100, 0,
       { fixedChild (150) }, { span (0, 150) } },
 
+    // The shortage is shared evenly, but no child shrinks below nothing: 10 - 55 gives 0.
+    { "RowShrinkStopsAtZero", row, 100, 0,
+      { computedChild (10), computedChild (200) }, { span (0, 0), span (0, 145) } },
+
     //------------------------------------------------------------------------------------------
     // Across a row
     { "RowCutsACentredChildToItsHeight", row, 100, 30,
@@ -213,6 +217,12 @@ const ArrangementCase arrangementCases[] = {
 
     { "RowPutsABottomChildAboveItsBottomMargin", row, 100, 30,
       { withMargins (fixedChild (10, 10, bottom), 0, 2, 0, 3) }, { spanY (17, 10) } },
+
+    //------------------------------------------------------------------------------------------
+    // A column: stacked down, placed across by each child's own flags
+    { "ColumnEndStacksDownAndPlacesAcross", column | end, 30, 100,
+      { fixedChild (10, 20, right), fixedChild (0, 30, hfill) },
+      { rect (20, 50, 10, 20), rect (0, 70, 30, 30) } },
 
     //------------------------------------------------------------------------------------------
     // The free model
@@ -230,6 +240,16 @@ const ArrangementCase arrangementCases[] = {
 
     { "FreeModelSizesAndCentresWithMargins", layout::contain::layout, 0, 0,
       { withMargins (fixedChild (10, 10), 5, 6, 7, 8) }, { rect (4, 5, 10, 10) }, sized (22, 24) },
+
+    // The container values 1, 4 and 5 are no row or column: their children overlap.
+    { "ModelOneIsTheFreeModel", 0x001, 100, 50,
+      { fixedChild (10, 10), fixedChild (10, 10) }, { rect (45, 20, 10, 10), rect (45, 20, 10, 10) } },
+
+    { "ModelFourIsTheFreeModel", 0x004, 100, 50,
+      { fixedChild (10, 10), fixedChild (10, 10) }, { rect (45, 20, 10, 10), rect (45, 20, 10, 10) } },
+
+    { "ModelFiveIsTheFreeModel", 0x005, 100, 50,
+      { fixedChild (10, 10), fixedChild (10, 10) }, { rect (45, 20, 10, 10), rect (45, 20, 10, 10) } },
 
     //------------------------------------------------------------------------------------------
     // Wrapping rows and columns
@@ -256,6 +276,23 @@ const ArrangementCase arrangementCases[] = {
     { "WrapColumnStartGrowsSideways", column | wrap | start, 0, 100,
       { fixedChild (10, 40, left | top), fixedChild (10, 40, left | top), fixedChild (10, 40, left | top) },
       { at (0, 0), at (0, 40), at (10, 0) }, sized (20, 100), { false, false, true } },
+
+    // The columns start at the item's own x; its width runs from there to the end of the last one.
+    { "WrapColumnStartsAtItsOwnPosition", column | wrap | start, 0, 100,
+      { fixedChild (10, 40, left | top), fixedChild (10, 40, left | top), fixedChild (10, 40, left | top) },
+      { at (7, 3), at (7, 43), at (17, 3) }, rect (7, 3, 20, 100), { false, false, true }, { 7, 3, 0, 0 } },
+
+    // Without a width of its own a wrapping row is as wide as the longest line that the template's
+    // breaks mark off: 40 + 40 against 60.
+    { "WrapRowIsAsWideAsItsLongestTemplateLine", row | wrap | start, 0, 0,
+      { fixedChild (40, 10, left | top), fixedChild (40, 10, left | top), fixedChild (60, 10, left | top | lineBreak) },
+      { at (0, 0), at (40, 0), at (0, 10) }, sized (80, 20) },
+
+    // A line is as thick as its thickest child with margins (3 + 10 + 2), and each child sits in
+    // that thickness by its own flags: the "bottom" child ends at the line's bottom edge.
+    { "WrapLinesAreAsThickAsTheirChildrenWithMargins", row | wrap | start, 100, 0,
+      { withMargins (fixedChild (60, 10, left | top), 0, 3, 0, 2), fixedChild (30, 4, bottom), fixedChild (60, 10, left | top) },
+      { rect (0, 3, 60, 10), rect (60, 11, 30, 4), rect (0, 15, 60, 10) }, sized (100, 25), { false, false, true } },
 
     //------------------------------------------------------------------------------------------
     // Breaks
@@ -294,3 +331,83 @@ const ArrangementCase arrangementCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (EdgeCases, LayoutArrangement, ::testing::ValuesIn (arrangementCases),
                           [] (const ::testing::TestParamInfo<ArrangementCase>& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+namespace
+{
+    std::uint32_t addItem (layout::Context& context, std::uint32_t parent, std::uint32_t behaveFlags,
+                           std::int16_t width, std::int16_t height)
+    {
+        const auto id = layout::newItem (context);
+        layout::setBehave (context, id, behaveFlags);
+        layout::setSize (context, id, width, height);
+
+        if (parent != layout::none)
+            layout::insert (context, parent, id);
+
+        return id;
+    }
+
+    void expectAt (const layout::Context& context, std::uint32_t id, int x, int y)
+    {
+        SCOPED_TRACE ("item " + std::to_string (id));
+        const auto r = layout::getRect (context, id);
+        EXPECT_EQ (r.x, x);
+        EXPECT_EQ (r.y, y);
+    }
+}
+
+// A wrapping column moves its children sideways only in the vertical pass, after their own
+// children were placed horizontally; those stay where they were put.
+TEST (LayoutArrangementQuirks, AWrappingColumnDoesNotCarryTheSubtreesOfItsChildrenSideways)
+{
+    layout::Context context;
+    const auto root = addItem (context, layout::none, 0, 0, 100);
+    layout::setContain (context, root, column | wrap | start);
+    layout::setMargins (context, root, 7, 0, 0, 0);
+
+    std::uint32_t children[3], grandchildren[3];
+
+    for (int i = 0; i < 3; ++i)
+    {
+        children[i] = addItem (context, root, left | top, 10, 40);
+        grandchildren[i] = addItem (context, children[i], left | top, 4, 4);
+    }
+
+    layout::run (context);
+
+    expectAt (context, children[0], 7, 0);
+    expectAt (context, children[1], 7, 40);
+    expectAt (context, children[2], 17, 0);
+
+    // Placed while their parents still stood at x = 0; vertically they follow their parents.
+    expectAt (context, grandchildren[0], 0, 0);
+    expectAt (context, grandchildren[1], 0, 40);
+    expectAt (context, grandchildren[2], 0, 0);
+}
+
+// The breaks that a wrapping arrangement sets stay in the items: a second run over the same items
+// takes them for breaks of the template, so the line they end is not spread and not joined again.
+TEST (LayoutArrangementQuirks, ASecondRunTakesTheInsertedBreaksAsExplicitOnes)
+{
+    layout::Context context;
+    const auto root = addItem (context, layout::none, 0, 100, 0);
+    layout::setContain (context, root, row | wrap | justify);
+
+    std::uint32_t children[3];
+
+    for (auto& child : children)
+        child = addItem (context, root, left | top, 40, 10);
+
+    layout::run (context);
+    expectAt (context, children[0], 0, 0);
+    expectAt (context, children[1], 60, 0);
+    expectAt (context, children[2], 0, 10);
+
+    layout::setSize (context, root, 200, 0);
+    layout::run (context);
+    expectAt (context, children[0], 0, 0);
+    expectAt (context, children[1], 40, 0);
+    expectAt (context, children[2], 0, 10);
+    EXPECT_EQ (layout::getRect (context, root).height, 20);
+}

@@ -231,6 +231,24 @@ TEST (LayoutComp, ANodeUnderAParentWithoutItemGetsNone)
         expectLeftOut (*node);
 }
 
+TEST (LayoutComp, AnInvisibleRootLeavesNothingToLayOut)
+{
+    NodeTree tree;
+    auto root = tree.addRoot (100, 50);
+    auto child = tree.add (root.get(), 0, 10, 10);
+
+    tree.performLayout (*root);
+    ASSERT_TRUE (child->component->isVisible());
+
+    root->visible = false;
+    tree.performLayout (*root);
+
+    EXPECT_EQ (tree.context.count, 0u);
+
+    for (auto* node : { root.get(), child.get() })
+        expectLeftOut (*node);
+}
+
 TEST (LayoutComp, AnIndexFromAnOlderLayoutCountsAsNone)
 {
     NodeTree tree;
