@@ -183,8 +183,10 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // Every block of the chain has state for the prepared channels only; channels beyond
     // them (which no supported layout produces) pass through untouched.
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (
-        0, (size_t) juce::jmin (buffer.getNumChannels(), preparedChannels));
+    auto block = juce::dsp::AudioBlock<float> (buffer);
+
+    if (buffer.getNumChannels() > preparedChannels)
+        block = block.getSubsetChannelBlock (0, (size_t) preparedChannels);
 
     dryWetMixer.pushDrySamples (block);
 
@@ -255,9 +257,13 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
 
     juce::dsp::AudioBlock<float> low (lowBand), mid (midBand), high (highBand);
 
+    // Each crossover is read once, so that both splits come from the same pair of values even
+    // while the other thread (or the crossover lock) moves them.
+    const auto crossoverLow = rawValue (rawCrossoverLow);
+    const auto crossoverHigh = rawValue (rawCrossoverHigh);
     const auto limit = (float) (preparedSampleRate * maxCrossoverRatio);
-    const auto first = juce::jmin (rawValue (rawCrossoverLow), rawValue (rawCrossoverHigh), limit);
-    const auto second = juce::jmin (juce::jmax (rawValue (rawCrossoverLow), rawValue (rawCrossoverHigh)), limit);
+    const auto first = juce::jmin (crossoverLow, crossoverHigh, limit);
+    const auto second = juce::jmin (juce::jmax (crossoverLow, crossoverHigh), limit);
 
     using FilterType = juce::dsp::LinkwitzRileyFilterType;
     using NonReplacing = juce::dsp::ProcessContextNonReplacing<float>;

@@ -98,6 +98,16 @@ juce::AudioBuffer<float> noise (int samples, float amplitude, int channels = 2, 
     return buffer;
 }
 
+/** Magnitude at f of a fourth-order Linkwitz-Riley section: two second-order Butterworth
+    sections, bilinear with the cut-off pre-warped, so |LP| = 1 / (1 + r) and |HP| = r / (1 + r)
+    with r = (tan (pi f / rate) / tan (pi cut-off / rate))^4. */
+double linkwitzRiley (bool lowPass, double frequency, double cutoff, double rate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto r = std::pow (std::tan (pi * frequency / rate) / std::tan (pi * cutoff / rate), 4.0);
+    return (lowPass ? 1.0 : r) / (1.0 + r);
+}
+
 /** Settings under which the levelers pass a signal below full scale unchanged and the output
     stage is a clipper that such a signal never reaches. */
 void makeTransparent (Chain& chain)
@@ -133,39 +143,52 @@ TEST (ProcessingChain, SingleBandMetersRepeatTheWholeSignalsPeaks)
     EXPECT_NEAR (m[0], 0.25f, 1.0e-4f);
     EXPECT_EQ (m[1], m[0]);
     EXPECT_EQ (m[2], m[0]);
-    EXPECT_GT (m[3], m[0]); // the leveler lifts a quiet signal
+    // far above the default floor (-99 dB) and its knee, so the leveler lifts the peaks to full scale
+    EXPECT_NEAR (m[3], 1.0f, 1.0e-5f);
     EXPECT_EQ (m[4], m[3]);
     EXPECT_EQ (m[5], m[3]);
 }
 
-TEST (ProcessingChain, MultibandMetersFollowEachBand)
+TEST (ProcessingChain, MultibandMetersShowEachBandBeforeAndAfterItsLeveler)
 {
-    struct Case { float frequency; size_t loudestBand; };
+    constexpr double rate = 48000.0;
+    constexpr double firstCrossover = 500.0, secondCrossover = 5000.0;
+    constexpr float amplitude = 0.5f;
+    const auto floorGain = std::pow (10.0, -99.0 * 0.05); // "range" at its default
 
-    for (const auto c : { Case { 100.0f, 0 }, Case { 1500.0f, 1 }, Case { 11000.0f, 2 } })
+    // Whole blocks of these frequencies hold samples within 0.25 % of the crest.
+    for (const auto frequency : { 100.0, 500.0, 1000.0, 5000.0 })
     {
-        Chain chain;
+        Chain chain (rate);
         chain.set (ParameterIds::multiband, 1.0f);
-        chain.set (ParameterIds::crossoverLow, 500.0f);
-        chain.set (ParameterIds::crossoverHigh, 5000.0f);
+        chain.set (ParameterIds::hardKnee, 1.0f);
+        chain.set (ParameterIds::crossoverLow, (float) firstCrossover);
+        chain.set (ParameterIds::crossoverHigh, (float) secondCrossover);
 
-        auto signal = sine (48000.0, c.frequency, 0.5f, 48000);
+        auto signal = sine (rate, (float) frequency, amplitude, 48000);
         chain.run (signal);
-
         const auto m = chain.meters();
+
+        // low = LP(f_lo) then an all-pass; mid = HP(f_lo) then LP(f_hi); high = HP(f_lo) then HP(f_hi)
+        const std::array<double, 3> response {
+            linkwitzRiley (true, frequency, firstCrossover, rate),
+            linkwitzRiley (false, frequency, firstCrossover, rate) * linkwitzRiley (true, frequency, secondCrossover, rate),
+            linkwitzRiley (false, frequency, firstCrossover, rate) * linkwitzRiley (false, frequency, secondCrossover, rate)
+        };
 
         for (size_t band = 0; band < 3; ++band)
         {
-            if (band == c.loudestBand)
-                EXPECT_NEAR (m[band], 0.5f, 0.05f) << c.frequency;
-            else
-                EXPECT_LT (m[band], 0.15f) << c.frequency << " band " << band;
+            const auto before = amplitude * response[band];
+            EXPECT_NEAR (m[band], before, 5.0e-3 * amplitude) << frequency << " Hz, band " << band;
 
-            // the leveler only ever lifts: the loud band visibly, the others (below the floor) not at all
-            if (band == c.loudestBand)
-                EXPECT_GT (m[3 + band], m[band]) << c.frequency;
+            // With the hard knee a band above the floor leaves its leveler with its peaks at full
+            // scale; a band far below it passes unchanged.
+            if (before > 1.5 * floorGain)
+                EXPECT_NEAR (m[3 + band], 1.0f, 1.0e-5f) << frequency << " Hz, band " << band;
+            else if (before < 0.5 * floorGain)
+                EXPECT_EQ (m[3 + band], m[band]) << frequency << " Hz, band " << band;
             else
-                EXPECT_GE (m[3 + band], m[band]) << c.frequency << " band " << band;
+                ADD_FAILURE() << "too close to the floor to tell: " << frequency << " Hz, band " << band;
         }
     }
 }
@@ -375,6 +398,54 @@ TEST (ProcessingChain, DcBlockersRemoveAnOffset)
         EXPECT_LT (offset.getMagnitude (0, 95000, 1000), 1.0e-3f) << blocker;
     }
 }
+
+struct RateChange
+{
+    const char* blocker;
+    double firstRate, secondRate;
+};
+
+class DcBlockerAfterARateChange : public testing::TestWithParam<RateChange> {};
+
+TEST_P (DcBlockerAfterARateChange, CutsAtTenHertzForTheNewRate)
+{
+    const auto p = GetParam();
+    Chain chain (p.firstRate);
+    makeTransparent (chain);
+    chain.set (p.blocker, 1.0f);
+
+    auto warmUp = sine (p.firstRate, 10.0f, 0.5f, (int) p.firstRate);
+    chain.run (warmUp);
+
+    chain.processor.setRateAndBufferSizeDetails (p.secondRate, chain.maxBlock);
+    chain.processor.prepareToPlay (p.secondRate, chain.maxBlock);
+
+    constexpr float amplitude = 0.5f;
+    const auto length = (int) p.secondRate; // one second: ten periods of 10 Hz
+    auto signal = sine (p.secondRate, 10.0f, amplitude, 3 * length);
+    chain.run (signal);
+
+    // Both blockers are Butterworth high-passes at 10 Hz (ninth order before the leveler, second
+    // order after it): a 10 Hz sine comes out 3 dB down, once settled. Designed for the old rate,
+    // the cut-off would sit near 4.6 or 21.8 Hz instead. The ninth order's single-precision
+    // coefficients, with its poles this close to z = 1, move its response by some 0.1 dB.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto measured = SignalMeasures::amplitudeAt (signal, ch, p.secondRate, 10.0, 2 * length, length);
+        EXPECT_NEAR (20.0 * std::log10 (measured / amplitude), -3.0103, 0.2) << p.blocker << " channel " << ch;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, DcBlockerAfterARateChange,
+                          testing::Values (RateChange { ParameterIds::dcOffsetPre, 44100.0, 96000.0 },
+                                           RateChange { ParameterIds::dcOffsetPre, 96000.0, 44100.0 },
+                                           RateChange { ParameterIds::dcOffsetPost, 44100.0, 96000.0 },
+                                           RateChange { ParameterIds::dcOffsetPost, 96000.0, 44100.0 }),
+                          [] (const testing::TestParamInfo<RateChange>& param)
+                          {
+                              return std::string (param.param.blocker == ParameterIds::dcOffsetPre ? "Pre_" : "Post_")
+                                     + std::to_string ((int) param.param.firstRate) + "_to_" + std::to_string ((int) param.param.secondRate);
+                          });
 
 TEST (ProcessingChain, AnEmptyBlockWritesZeroMeters)
 {
