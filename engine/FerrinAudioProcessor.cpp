@@ -152,8 +152,8 @@ void FerrinAudioProcessor::applyLevelerSettings()
 
 void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
 {
-    // Hosts prepare before processing and keep to the announced block size; these are the
-    // fall-backs for those that do not, and they may allocate.
+    // Hosts prepare before processing and keep to the announced block size, and then this does
+    // nothing; the fall-backs below are for those that do not, and they may allocate.
     if (preparedSampleRate <= 0.0)
     {
         prepareToPlay (getSampleRate() > 0.0 ? getSampleRate() : 44100.0, buffer.getNumSamples());
@@ -177,9 +177,7 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     applyLevelerSettings();
-
-    if (preparedSampleRate <= 0.0 || buffer.getNumSamples() > preparedBlockSize)
-        makeRoomFor (buffer);
+    makeRoomFor (buffer);
 
     // Every block of the chain has state for the prepared channels only; channels beyond
     // them (which no supported layout produces) pass through untouched.

@@ -73,10 +73,9 @@ PresetList::PresetList (juce::AudioProcessorValueTreeState& stateToApplyTo)
         if (auto* floatParameter = dynamic_cast<juce::AudioParameterFloat*> (parameter))
             defaults->set (floatParameter->getParameterID(), (double) floatParameter->get());
         else if (auto* intParameter = dynamic_cast<juce::AudioParameterInt*> (parameter))
-            defaults->set (intParameter->getParameterID(),
-                           juce::roundToInt (intParameter->convertFrom0to1 (parameter->getValue())));
+            defaults->set (intParameter->getParameterID(), intParameter->get());
         else if (auto* boolParameter = dynamic_cast<juce::AudioParameterBool*> (parameter))
-            defaults->set (boolParameter->getParameterID(), parameter->getValue() >= 0.5f);
+            defaults->set (boolParameter->getParameterID(), boolParameter->get());
     }
 }
 

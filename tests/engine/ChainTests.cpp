@@ -3,6 +3,7 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/PlainParameterValues.h"
 #include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,7 @@ struct Chain
 
     void set (const char* id, float plainValue)
     {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        PlainParameterValues::set (processor, id, plainValue);
     }
 
     /** Processes the whole buffer in place, in blocks of the prepared size. */

@@ -1,5 +1,6 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/StateBlobReader.h"
+#include "tests/support/PlainParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,8 @@ const std::map<juce::String, float> nonDefaultValues {
     { "mix", 0.25f },
 };
 
-void setPlain (FerrinAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.apvts.getParameter (id);
-    ASSERT_NE (p, nullptr) << id;
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-float plain (FerrinAudioProcessor& processor, const juce::String& id)
-{
-    auto* p = processor.apvts.getParameter (id);
-    return p->convertFrom0to1 (p->getValue());
-}
+using PlainParameterValues::get;
+using PlainParameterValues::set;
 
 std::map<juce::String, float> allPlainValues (FerrinAudioProcessor& processor)
 {
@@ -44,7 +35,7 @@ std::map<juce::String, float> allPlainValues (FerrinAudioProcessor& processor)
 void setAll (FerrinAudioProcessor& processor, const std::map<juce::String, float>& values)
 {
     for (const auto& [id, value] : values)
-        setPlain (processor, id, value);
+        set (processor, id, value);
 }
 
 juce::MemoryBlock saved (FerrinAudioProcessor& processor)
@@ -179,26 +170,26 @@ TEST_F (StateTest, SavingAppendsToTheBytesAlreadyInTheBlock)
 TEST_F (StateTest, SavesAChangeMadeJustBefore)
 {
     // No message-loop turn between the change and the save.
-    setPlain (processor, "gain", -33.0f);
-    setPlain (processor, "hardknee", 0.0f);
+    set (processor, "gain", -33.0f);
+    set (processor, "hardknee", 0.0f);
     const auto block = saved (processor);
 
     FerrinAudioProcessor fresh;
     restore (fresh, block);
-    EXPECT_NEAR (plain (fresh, "gain"), -33.0f, 1.0e-3f);
-    EXPECT_EQ (plain (fresh, "hardknee"), 0.0f);
+    EXPECT_NEAR (get (fresh, "gain"), -33.0f, 1.0e-3f);
+    EXPECT_EQ (get (fresh, "hardknee"), 0.0f);
 }
 
 TEST_F (StateTest, AcceptsTrailingBytesAfterTheTree)
 {
     FerrinAudioProcessor other;
-    setPlain (other, "range", 12.0f);
+    set (other, "range", 12.0f);
 
     auto block = saved (other);
     block.append ("\0\0\0\0trailing", 12);
     restore (processor, block);
 
-    EXPECT_NEAR (plain (processor, "range"), 12.0f, 1.0e-3f);
+    EXPECT_NEAR (get (processor, "range"), 12.0f, 1.0e-3f);
 }
 
 TEST_F (StateTest, SwapsInAValidTreeOfAnotherType)
@@ -212,7 +203,7 @@ TEST_F (StateTest, SwapsInAValidTreeOfAnotherType)
     restore (processor, bytesOf (foreign));
 
     EXPECT_TRUE (processor.apvts.state.hasType ("SomethingElse"));
-    EXPECT_NEAR (plain (processor, "gain"), -20.0f, 1.0e-3f);
+    EXPECT_NEAR (get (processor, "gain"), -20.0f, 1.0e-3f);
 }
 
 TEST_F (StateTest, AStoredValueThatIsNotANumberGivesTheDefault)
@@ -231,10 +222,10 @@ TEST_F (StateTest, AStoredValueThatIsNotANumberGivesTheDefault)
 
     restore (processor, bytesOf (tree));
 
-    EXPECT_EQ (plain (processor, "gain"), 0.0f);
-    EXPECT_NEAR (plain (processor, "range"), 99.0f, 1.0e-3f);
-    EXPECT_EQ (plain (processor, "mix"), 1.0f);
-    EXPECT_NEAR (plain (processor, "release"), 250.0f, 1.0e-3f);
+    EXPECT_EQ (get (processor, "gain"), 0.0f);
+    EXPECT_NEAR (get (processor, "range"), 99.0f, 1.0e-3f);
+    EXPECT_EQ (get (processor, "mix"), 1.0f);
+    EXPECT_NEAR (get (processor, "release"), 250.0f, 1.0e-3f);
 }
 
 TEST_F (StateTest, EmptyOrNegativeSizedDataChangesNothing)
@@ -250,14 +241,14 @@ TEST_F (StateTest, EmptyOrNegativeSizedDataChangesNothing)
 TEST_F (StateTest, EveryTruncationOfAValidStateChangesNothing)
 {
     FerrinAudioProcessor other;
-    setPlain (other, "attack", 99.0f);
+    set (other, "attack", 99.0f);
     const auto full = saved (other);
 
     for (size_t length = 1; length < full.getSize(); ++length)
         expectRefused (full.getData(), (int) length, "first " + juce::String ((int) length) + " bytes");
 
     restore (processor, full);
-    EXPECT_NEAR (plain (processor, "attack"), 99.0f, 1.0e-3f);
+    EXPECT_NEAR (get (processor, "attack"), 99.0f, 1.0e-3f);
 }
 
 TEST_F (StateTest, RandomBytesChangeNothing)

@@ -3,6 +3,7 @@
 #include "engine/FerrinAudioProcessor.h"
 
 #include <map>
+#include <stdexcept>
 
 /** Reading and setting parameters by ID in their own units, as a host or the editor would. */
 namespace PlainParameterValues
@@ -10,7 +11,10 @@ namespace PlainParameterValues
 inline juce::RangedAudioParameter& parameter (FerrinAudioProcessor& processor, const juce::String& id)
 {
     auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr);
+
+    if (p == nullptr)
+        throw std::invalid_argument ("no parameter \"" + id.toStdString() + "\"");
+
     return *p;
 }
 
