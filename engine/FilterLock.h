@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/NonBlockingReentrantLock.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 
 //==============================================================================
 /**
@@ -14,14 +18,20 @@
     minus (high moved) that distance, telling the other parameter's listeners and the host,
     and a change gesture that begins or ends on one crossover begins or ends on the other.
     The distance stays fixed while the lock is engaged; any other lock value disengages it.
-
     The value handed to the other crossover is limited to 0..1 first, so neither the
     parameter's listeners nor the host ever hear a value outside the normalised range.
 
-    The callbacks run on whichever thread reports the change. The two guards only stop the
-    synchronous echo of this object's own changes; changes that arrive on two threads at
-    once are not serialised (locking here could deadlock against the parameters' own
-    listener locks). The flags are atomics so that such overlaps are at least well defined.
+    Threads: the callbacks run on whichever thread reports the change, audio thread included;
+    nothing here allocates or blocks. Setting the other crossover from inside a listener
+    callback takes the two parameters' listener locks in either order, so two threads moving
+    the two crossovers at once could each hold one and wait for the other. To rule that out,
+    only one thread at a time (the holder of a lock that is tried, never waited for) follows a
+    change; a thread that finds it taken leaves a note and returns, and the holder catches up
+    with every note before it lets go: it sets the noted crossover again to its reported value
+    and moves the other one, so that once both threads stop, the crossovers sit at the
+    recorded spacing and the host has heard both final values. A change that arrives while the
+    holder is busy elsewhere never waits for it. On one thread everything happens at once and
+    in order, exactly as described above.
 
     The three parameters belong to the processor and must outlive this object.
 */
@@ -45,20 +55,42 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
-    /** The crossover that follows the one with the given index, or nullptr when the index
-        is neither crossover's.
-    */
-    juce::AudioProcessorParameter* followerOf (int parameterIndex) const noexcept;
+    enum class Role { none, lockSwitch, low, high };
+
+    Role roleOf (int parameterIndex) const noexcept;
+    juce::AudioProcessorParameter* leaderOf (Role role) const noexcept;
+    juce::AudioProcessorParameter* followerOf (Role role) const noexcept;
+
+    // Called by the holder of `exclusive` only.
+    void measureLock();
+    void followValue (Role moved, float newValue);
+    void moveTogether (Role moved, float leaderValue, bool notifyLeader);
+    void followGesture (Role moved, bool gestureIsStarting);
+    bool catchUp();
+    void catchUpAndLeave (Role ownRole, float ownValue);
+
+    // Called by a thread that found `exclusive` taken.
+    void noteMissedValue (Role role, float newValue) noexcept;
+    void noteMissedGesture (Role role, bool gestureIsStarting) noexcept;
+    bool anythingMissed() const noexcept;
 
     //==============================================================================
     juce::AudioProcessorParameter* lockParam = nullptr;
     juce::AudioProcessorParameter* lowParam = nullptr;
     juce::AudioProcessorParameter* highParam = nullptr;
 
-    std::atomic<bool> locked { false };
-    std::atomic<float> distance { 0.0f };      // normalised high minus normalised low, taken on locking
-    std::atomic<bool> settingValue { false };  // this object is setting the other crossover's value
-    std::atomic<bool> settingGesture { false }; // this object is mirroring a gesture
+    // Read and written by the holder of `exclusive` only.
+    bool locked = false;
+    float distance = 0.0f;        // normalised high minus normalised low, taken on locking
+    bool settingValue = false;    // this object is setting a crossover's value
+    bool settingGesture = false;  // this object is mirroring a gesture
+
+    NonBlockingReentrantLock exclusive;
+
+    // Notes left by threads that found `exclusive` taken.
+    std::atomic<bool> missedLockReport { false };
+    std::atomic<uint64_t> missedMove { 0 };                  // see encodeMove in the .cpp
+    std::array<std::atomic<uint32_t>, 2> missedGestures {};  // per crossover: count << 1 | last was a begin
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterLock)
 };
