@@ -15,15 +15,28 @@ namespace
 {
 const juce::Identifier parameterValueProperty ("value");
 
-/** A stored value that is not a number would reach the parameter as NaN; without it the
-    parameter takes its default, as for a node that carries no value at all. The value-tree
-    state takes a parameter's value from every child that names it by "id", whatever the
-    child's type, so every child is looked at. */
-void dropValuesThatAreNotNumbers (juce::ValueTree& tree)
+/** The value-tree state reads two properties of every child of a restored tree: "id", which it
+    turns into text to find the parameter, and, for a child that names one, "value", which it
+    turns into a number. A double that is not a number can become neither: as text the
+    framework casts it to int, and as a value it would reach the parameter as NaN. Such a
+    property is removed, which reads as a child without that property: an "id" that names no
+    parameter, or a parameter that takes its default. */
+void removePropertiesThatAreNotNumbers (juce::ValueTree& tree)
 {
     for (auto child : tree)
+    {
+        for (int i = child.getNumProperties(); --i >= 0;)
+        {
+            const auto name = child.getPropertyName (i);
+            const auto& property = child.getProperty (name);
+
+            if (property.isDouble() && std::isnan ((double) property))
+                child.removeProperty (name, nullptr);
+        }
+
         if (child.hasProperty (parameterValueProperty) && std::isnan ((double) child.getProperty (parameterValueProperty)))
             child.removeProperty (parameterValueProperty, nullptr);
+    }
 }
 } // namespace
 
@@ -177,6 +190,17 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     applyLevelerSettings();
+
+    // An empty block has no samples to process or to measure: every meter reads 0, and no
+    // block of the chain is touched (their sample pointers are not valid for zero samples).
+    if (buffer.getNumSamples() == 0)
+    {
+        for (auto& level : meterLevels)
+            level.store (0.0f);
+
+        return;
+    }
+
     makeRoomFor (buffer);
 
     // Every block of the chain has state for the prepared channels only; channels beyond
@@ -344,8 +368,26 @@ void FerrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
-    dropValuesThatAreNotNumbers (tree);
+    removePropertiesThatAreNotNumbers (tree);
     apvts.replaceState (tree);
+    settleSwitches();
+}
+
+void FerrinAudioProcessor::settleSwitches()
+{
+    // A switch keeps whatever normalised value a host wrote (0.3, say) and reads it as off,
+    // and the value-tree state skips a parameter whose stored value already reads the same.
+    // After a restore every switch reports exactly the 0 or 1 that the state holds.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        {
+            const auto stored = apvts.getRawParameterValue (toggle->getParameterID())->load();
+
+            if (parameter->getValue() != stored)
+                parameter->setValueNotifyingHost (stored);
+        }
+    }
 }
 
 //==============================================================================

@@ -126,6 +126,10 @@ private:
     void levelThreeBands (juce::dsp::AudioBlock<float>& block);
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
 
+    /** After a restore, sets every switch whose normalised value is not exactly the state's 0
+        or 1 to that value, telling the host. */
+    void settleSwitches();
+
     /** Adds the nine factory presets after "Default"; the constructor's last step. */
     void addFactoryPresets();
 

@@ -3,6 +3,7 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/AssertionCounter.h"
 #include "tests/support/PlainParameterValues.h"
 #include "tests/support/SignalMeasures.h"
 
@@ -462,6 +463,34 @@ TEST (ProcessingChain, AnEmptyBlockWritesZeroMeters)
 
         for (auto level : chain.meters())
             EXPECT_EQ (level, 0.0f) << multiband;
+    }
+}
+
+TEST (ProcessingChain, AnEmptyBlockTouchesNoPartOfTheChain)
+{
+    if (! ScopedAssertionCounter::assertionsAreLive)
+        GTEST_SKIP() << "the framework's assertions are compiled out in this build";
+
+    for (const auto* mode : { ParameterIds::multiband, ParameterIds::dcOffsetPre, ParameterIds::dcOffsetPost })
+    {
+        Chain chain;
+        chain.set (mode, 1.0f);
+        chain.set (ParameterIds::limiter, 0.0f);
+
+        auto signal = noise (1024, 0.5f);
+        chain.run (signal);
+
+        ScopedAssertionCounter assertions;
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 10; ++i)
+        {
+            juce::AudioBuffer<float> empty (2, 0);
+            chain.processor.processBlock (empty, midi);
+            chain.processor.processBlockBypassed (empty, midi);
+        }
+
+        EXPECT_EQ (assertions.count(), 0) << mode;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/StateBlobReader.h"
+#include "tests/support/HostNotificationRecorder.h"
 #include "tests/support/PlainParameterValues.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,109 @@ TEST_F (StateTest, AStoredValueThatIsNotANumberGivesTheDefault)
     EXPECT_NEAR (get (processor, "range"), 99.0f, 1.0e-3f);
     EXPECT_EQ (get (processor, "mix"), 1.0f);
     EXPECT_NEAR (get (processor, "release"), 250.0f, 1.0e-3f);
+}
+
+TEST_F (StateTest, PropertiesThatAreNotNumbersAreDroppedWhereverTheStateReadsThem)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    auto tree = juce::ValueTree::readFromData (saved (processor).getData(), saved (processor).getSize());
+
+    // An "id" that is no number names no parameter: "attack" takes its default, as for a tree
+    // without a child for it. Other properties of any child go the same way.
+    for (auto child : tree)
+    {
+        if (child.getProperty ("id") == "attack")
+        {
+            child.setProperty ("id", nan, nullptr);
+            child.setProperty ("value", 300.0, nullptr);
+        }
+
+        child.setProperty ("note", -nan, nullptr);
+    }
+
+    juce::ValueTree stray ("Anything");
+    stray.setProperty ("id", nan, nullptr);
+    tree.appendChild (stray, nullptr);
+
+    restore (processor, bytesOf (tree));
+
+    EXPECT_EQ (get (processor, "attack"), 0.0f);
+    EXPECT_NEAR (get (processor, "gain"), -6.0f, 1.0e-3f);
+
+    for (const auto& child : processor.apvts.copyState())
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto& property = child.getProperty (child.getPropertyName (i));
+            EXPECT_FALSE (property.isDouble() && std::isnan ((double) property)) << child.getPropertyName (i).toString();
+        }
+}
+
+//==============================================================================
+// A host may write any normalised value to a switch (0.3, say) and the switch keeps it, reading
+// it as off. After a restore every switch must report exactly the state's 0 or 1, also where
+// the value-tree state sees nothing to change because the stored value reads the same.
+struct SwitchRestore
+{
+    float whenSaved, beforeRestore, expected;
+};
+
+class SwitchRestoreTest : public ::testing::TestWithParam<SwitchRestore> {};
+
+TEST_P (SwitchRestoreTest, EverySwitchReportsExactlyTheStoredValue)
+{
+    const auto c = GetParam();
+    FerrinAudioProcessor processor;
+
+    for (const auto* id : { "hardknee", "multiband", "crossover-lock", "dc-offset-pre", "dc-offset-post" })
+    {
+        SCOPED_TRACE (id);
+        auto& toggle = *processor.apvts.getParameter (id);
+
+        toggle.setValueNotifyingHost (c.whenSaved);
+        const auto block = saved (processor);
+        toggle.setValueNotifyingHost (c.beforeRestore);
+
+        HostNotificationRecorder host (processor);
+        restore (processor, block);
+
+        EXPECT_EQ (toggle.getValue(), c.expected);
+        EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), c.expected);
+
+        // The host reads back what it was last told.
+        const auto told = host.changesOf (toggle);
+
+        if (c.beforeRestore != c.expected)
+        {
+            ASSERT_FALSE (told.empty());
+            EXPECT_EQ (told.back(), c.expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (State, SwitchRestoreTest,
+                          ::testing::Values (SwitchRestore { 0.3f, 0.1f, 0.0f },   // reads the same: untouched by the state
+                                             SwitchRestore { 0.3f, 0.8f, 0.0f },
+                                             SwitchRestore { 0.94f, 0.59f, 1.0f },
+                                             SwitchRestore { 0.62f, 0.96f, 1.0f },
+                                             SwitchRestore { 1.0f, 0.0f, 1.0f },
+                                             SwitchRestore { 0.0f, 0.0f, 0.0f }));
+
+TEST_F (StateTest, AStoredSwitchValueBetweenZeroAndOneRestoresAsExactlyOnOrOff)
+{
+    auto tree = processor.apvts.copyState();
+
+    for (auto child : tree)
+    {
+        if (child.getProperty ("id") == "multiband")
+            child.setProperty ("value", 0.7, nullptr);
+        else if (child.getProperty ("id") == "hardknee")
+            child.setProperty ("value", 0.2, nullptr);
+    }
+
+    restore (processor, bytesOf (tree));
+
+    EXPECT_EQ (processor.apvts.getParameter ("multiband")->getValue(), 1.0f);
+    EXPECT_EQ (processor.apvts.getParameter ("hardknee")->getValue(), 0.0f);
 }
 
 TEST_F (StateTest, EmptyOrNegativeSizedDataChangesNothing)
