@@ -269,3 +269,8 @@ juce::ValueTree StateBlobReader::read (const void* data, size_t numBytes)
 
     return juce::ValueTree::readFromData (data, numBytes);
 }
+
+juce::ValueTree tamselReadBoundedValueTree (const void* data, size_t numBytes)
+{
+    return StateBlobReader::read (data, numBytes);
+}

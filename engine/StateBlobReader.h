@@ -27,3 +27,12 @@ public:
     /** The tree the bytes start with, or an invalid tree when holdsCompleteTree is false. */
     static juce::ValueTree read (const void* data, size_t numBytes);
 };
+
+/**
+    The framework's VST3 wrapper reads its own private state (the bypass it adds, stored after the
+    plug-in's state) with this function: StateBlobReader::read under a name the wrapper declares.
+    The wrapper is compiled from the framework's sources patched by the build
+    (cmake/juce-patches/0001-vst3-wrapper-bounded-private-state.patch), which declare it again at
+    global scope with the same signature; the plug-in module links this definition.
+*/
+juce::ValueTree tamselReadBoundedValueTree (const void* data, size_t numBytes);
