@@ -15,6 +15,180 @@ namespace
 {
 const juce::Identifier parameterValueProperty ("value");
 
+/** How long juce::dsp::DryWetMixer ramps its gains after a change of mix. */
+constexpr double mixerRampSeconds = 0.05;
+
+//==============================================================================
+using IirFilter = juce::dsp::IIR::Filter<float>;
+using IirDuplicator = juce::dsp::ProcessorDuplicator<IirFilter, juce::dsp::IIR::Coefficients<float>>;
+using LinkwitzRiley = juce::dsp::LinkwitzRileyFilter<float>;
+
+/** The duplicator runs its per-channel filters over a whole block each, one channel after the
+    other, and JUCE 7 keeps those filters private. The chain runs them sample by sample side by
+    side with other filters instead, through each filter's own processSample, so it needs to
+    reach them. C++ does not check access in the arguments of an explicit instantiation: the
+    instantiation below hands the pointer to that member to a friend function, which is the
+    only thing that uses it. */
+template <typename Tag, typename Tag::Pointer member>
+struct ExposeMember
+{
+    friend typename Tag::Pointer exposedMember (Tag) noexcept { return member; }
+};
+
+struct DuplicatorFilters
+{
+    using Pointer = juce::OwnedArray<IirFilter> IirDuplicator::*;
+    friend Pointer exposedMember (DuplicatorFilters) noexcept;
+};
+
+template struct ExposeMember<DuplicatorFilters, &IirDuplicator::processors>;
+
+/** The duplicator's filter for one channel (it has one per prepared channel). */
+IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept
+{
+    auto& filters = duplicator.*exposedMember (DuplicatorFilters {});
+    jassert (juce::isPositiveAndBelow ((int) channel, filters.size()));
+    return *filters.getUnchecked ((int) channel);
+}
+
+/** A block's processing through the framework ends by rounding filter memories within 1e-8 of
+    zero to zero (JUCE_DSP_ENABLE_SNAP_TO_ZERO; a no-op when that is off). Sample by sample
+    processing leaves it to the caller, which does it at the same point: the end of the block. */
+void snapToZeroAfterBlock (IirDuplicator& duplicator, size_t numChannels) noexcept
+{
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        filterForChannel (duplicator, channel).snapToZero();
+}
+
+/** The four crossover filters and the low band's all-pass, which split a block into bands. */
+struct Crossover
+{
+    LinkwitzRiley& firstLowPass;
+    LinkwitzRiley& firstHighPass;
+    LinkwitzRiley& secondHighPass;
+    LinkwitzRiley& secondLowPass;
+    IirDuplicator& lowAllPass;
+};
+
+/** Splits numChannels channels from firstChannel on, sample position by sample position:
+    low = all-pass (LP1 (x)), mid = LP2 (HP1 (x)), high = HP2 (HP1 (x)). Every filter and channel
+    sees the same samples in the same order as when each filter ran over the whole block on its
+    own, so the results are the same; but the ten filter-channels, independent of each other
+    within a sample position, now run at the same time instead of each waiting on its own
+    previous sample. */
+template <size_t numChannels>
+void splitSideBySide (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
+                      const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high, size_t firstChannel) noexcept
+{
+    const float* in[numChannels];
+    float* lowOut[numChannels];
+    float* midOut[numChannels];
+    float* highOut[numChannels];
+    IirFilter* allPass[numChannels];
+
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        in[c] = input.getChannelPointer (firstChannel + c);
+        lowOut[c] = low.getChannelPointer (firstChannel + c);
+        midOut[c] = mid.getChannelPointer (firstChannel + c);
+        highOut[c] = high.getChannelPointer (firstChannel + c);
+        allPass[c] = &filterForChannel (filters.lowAllPass, firstChannel + c);
+    }
+
+    const auto numSamples = input.getNumSamples();
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            const auto channel = (int) (firstChannel + c);
+            const auto x = in[c][i];
+            const auto lowPassed = filters.firstLowPass.processSample (channel, x);
+            const auto highPassed = filters.firstHighPass.processSample (channel, x);
+            highOut[c][i] = filters.secondHighPass.processSample (channel, highPassed);
+            midOut[c][i] = filters.secondLowPass.processSample (channel, highPassed);
+            lowOut[c][i] = allPass[c]->processSample (lowPassed);
+        }
+    }
+}
+
+void splitIntoBands (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
+                     const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high) noexcept
+{
+    const auto numChannels = input.getNumChannels();
+
+    // Channels go in pairs; any pair gives the same results as any other grouping, since each
+    // filter-channel only ever sees its own channel's samples, in order.
+    for (size_t channel = 0; channel < numChannels; channel += 2)
+    {
+        if (channel + 1 < numChannels)
+            splitSideBySide<2> (filters, input, low, mid, high, channel);
+        else
+            splitSideBySide<1> (filters, input, low, mid, high, channel);
+    }
+
+    for (auto* crossover : { &filters.firstLowPass, &filters.firstHighPass, &filters.secondHighPass, &filters.secondLowPass })
+        crossover->snapToZero();
+
+    snapToZeroAfterBlock (filters.lowAllPass, numChannels);
+}
+
+/** Runs every channel of the block through its own filter of the duplicator, in place, the
+    channels side by side: the same as the duplicator's process(), without the channels
+    waiting on each other. When bands are given, the block's sample is first made from them
+    exactly as clearing the block, adding the three bands and multiplying by the band-sum
+    gain would make it. */
+void filterChannels (IirDuplicator& duplicator, juce::dsp::AudioBlock<float>& block,
+                     const std::array<juce::dsp::AudioBlock<float>, 3>* bands = nullptr, float bandSumGain = 1.0f) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t first = 0; first < numChannels; first += 2)
+    {
+        const auto count = juce::jmin ((size_t) 2, numChannels - first);
+        float* out[2] {};
+        const float* bandData[2][3] {};
+        IirFilter* filter[2] {};
+
+        for (size_t c = 0; c < count; ++c)
+        {
+            out[c] = block.getChannelPointer (first + c);
+            filter[c] = &filterForChannel (duplicator, first + c);
+
+            if (bands != nullptr)
+                for (size_t b = 0; b < 3; ++b)
+                    bandData[c][b] = (*bands)[b].getChannelPointer (first + c);
+        }
+
+        const auto sampleAt = [&] (size_t c, size_t i)
+        {
+            if (bands == nullptr)
+                return out[c][i];
+
+            return (((0.0f + bandData[c][0][i]) + bandData[c][1][i]) + bandData[c][2][i]) * bandSumGain;
+        };
+
+        if (count == 2)
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto left = sampleAt (0, i);
+                const auto right = sampleAt (1, i);
+                out[0][i] = filter[0]->processSample (left);
+                out[1][i] = filter[1]->processSample (right);
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                out[0][i] = filter[0]->processSample (sampleAt (0, i));
+        }
+    }
+
+    snapToZeroAfterBlock (duplicator, numChannels);
+}
+
 /** The value-tree state reads two properties of every child of a restored tree: "id", which it
     turns into text to find the parameter, and, for a child that names one, "value", which it
     turns into a number. A double that is not a number can become neither: as text the
@@ -117,6 +291,8 @@ void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
     dryWetMixer.prepare (spec);
+    wetGainRamp.reset (sampleRate, mixerRampSeconds);
+    dryCopy.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
 
     // The band buffers are sized here for the largest announced block, so that the first
     // multiband block does not allocate on the audio thread.
@@ -179,6 +355,8 @@ void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
         // themselves, and every other block keeps its state.
         preparedBlockSize = buffer.getNumSamples();
         dryWetMixer.prepare ({ preparedSampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+        wetGainRamp.reset (preparedSampleRate, mixerRampSeconds);
+        dryCopy.setSize (preparedChannels, preparedBlockSize, false, false, true);
     }
 }
 
@@ -210,18 +388,39 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (buffer.getNumChannels() > preparedChannels)
         block = block.getSubsetChannelBlock (0, (size_t) preparedChannels);
 
-    dryWetMixer.pushDrySamples (block);
+    // The mix is read once, here: the mixer is told it before the dry signal is stored, which
+    // changes nothing, since storing does not look at the mix.
+    const auto mix = juce::jlimit (0.0f, 1.0f, rawValue (rawMix));
+    dryWetMixer.setWetMixProportion (mix);
+    wetGainRamp.setTargetValue (mix);
+    const auto wetOnly = mix == 1.0f && ! wetGainRamp.isSmoothing();
+
+    if (wetOnly)
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::copy (dryCopy.getWritePointer ((int) channel), block.getChannelPointer (channel), (int) block.getNumSamples());
+    }
+    else
+    {
+        dryWetMixer.pushDrySamples (block);
+    }
 
     if ((int) rawValue (rawDcOffsetPre) != 0)
         preDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
 
-    if ((int) rawValue (rawMultiband) == 0)
-        levelSingleBand (block);
-    else
-        levelThreeBands (block);
+    const auto postDcFilterOn = (int) rawValue (rawDcOffsetPost) != 0;
 
-    if ((int) rawValue (rawDcOffsetPost) != 0)
-        postDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if ((int) rawValue (rawMultiband) == 0)
+    {
+        levelSingleBand (block);
+
+        if (postDcFilterOn)
+            filterChannels (postDcFilter, block);
+    }
+    else
+    {
+        levelThreeBands (block, postDcFilterOn);
+    }
 
     switch ((int) rawValue (rawLimiter))
     {
@@ -230,28 +429,67 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             break;
 
         case 1:
-            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            {
-                auto* samples = block.getChannelPointer (channel);
-
-                for (size_t i = 0; i < block.getNumSamples(); ++i)
-                {
-                    if (samples[i] < -1.0f)
-                        samples[i] = -1.0f;
-                    else if (samples[i] > 1.0f)
-                        samples[i] = 1.0f;
-                }
-            }
+            clip (block);
             break;
 
         default:
             break;
     }
 
-    dryWetMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (rawMix)));
-    dryWetMixer.mixWetSamples (block);
+    mixAndApplyGain (block, wetOnly);
+    wetGainRamp.skip ((int) block.getNumSamples());
+}
 
-    block.multiplyBy (juce::Decibels::decibelsToGain (rawValue (rawGain)));
+void FerrinAudioProcessor::clip (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+
+        // Below -1 becomes -1, above 1 becomes 1, anything else (NaN too) stays; written as
+        // selects so that the compiler can do several samples at once.
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = samples[i] < -1.0f ? -1.0f : (samples[i] > 1.0f ? 1.0f : samples[i]);
+    }
+}
+
+void FerrinAudioProcessor::mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept
+{
+    const auto gain = juce::Decibels::decibelsToGain (rawValue (rawGain));
+    const auto numSamples = block.getNumSamples();
+
+    if (! wetOnly)
+    {
+        dryWetMixer.mixWetSamples (block);
+
+        // The mixer's sum is a result of arithmetic done with denormals flushed, so it is never
+        // a denormal, and multiplying it by exactly 1 would change nothing.
+        if (gain != 1.0f)
+            block.multiplyBy (gain);
+
+        return;
+    }
+
+    // With the wet gain at rest at 1 and the dry gain at 0 the mixer computes wet * 1 + dry * 0.
+    // The product wet * 1 is wet itself (never a denormal here), but dry * 0 still matters: a
+    // wet -0 meeting a dry input that is not negative comes out as +0, and an infinite dry
+    // input makes a NaN. So that term stays, and the gain joins the same pass.
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+        const auto* dry = dryCopy.getReadPointer ((int) channel);
+
+        if (gain == 1.0f)
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = samples[i] + dry[i] * 0.0f;
+        }
+        else
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = (samples[i] + dry[i] * 0.0f) * gain;
+        }
+    }
 }
 
 void FerrinAudioProcessor::levelSingleBand (juce::dsp::AudioBlock<float>& block)
@@ -269,7 +507,7 @@ void FerrinAudioProcessor::levelSingleBand (juce::dsp::AudioBlock<float>& block)
         meterLevels[i].store (after);
 }
 
-void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
+void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block, bool thenPostDcFilter)
 {
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
@@ -277,7 +515,9 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
     for (auto* band : { &lowBand, &midBand, &highBand })
         band->setSize (numChannels, numSamples, false, false, true);
 
-    juce::dsp::AudioBlock<float> low (lowBand), mid (midBand), high (highBand);
+    const std::array<juce::dsp::AudioBlock<float>, numBands> bands { juce::dsp::AudioBlock<float> (lowBand),
+                                                                     juce::dsp::AudioBlock<float> (midBand),
+                                                                     juce::dsp::AudioBlock<float> (highBand) };
 
     // Each crossover is read once, so that both splits come from the same pair of values even
     // while the other thread (or the crossover lock) moves them.
@@ -288,47 +528,55 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
     const auto second = juce::jmin (juce::jmax (crossoverLow, crossoverHigh), limit);
 
     using FilterType = juce::dsp::LinkwitzRileyFilterType;
-    using NonReplacing = juce::dsp::ProcessContextNonReplacing<float>;
-    using Replacing = juce::dsp::ProcessContextReplacing<float>;
 
     firstLowPass.setType (FilterType::lowpass);
     firstLowPass.setCutoffFrequency (first);
-    firstLowPass.process (NonReplacing (block, low));
 
     // The low band passes the upper crossover's all-pass, so that its phase matches the
     // other two bands' and the three add up flat.
     *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
-    lowAllPass.process (Replacing (low));
 
     firstHighPass.setType (FilterType::highpass);
     firstHighPass.setCutoffFrequency (first);
-    firstHighPass.process (NonReplacing (block, mid));
 
     secondHighPass.setType (FilterType::highpass);
     secondHighPass.setCutoffFrequency (second);
-    secondHighPass.process (NonReplacing (mid, high));
 
     secondLowPass.setType (FilterType::lowpass);
     secondLowPass.setCutoffFrequency (second);
-    secondLowPass.process (Replacing (mid));
 
-    std::array<juce::dsp::AudioBlock<float>*, numBands> bands { &low, &mid, &high };
-
-    for (size_t i = 0; i < numBands; ++i)
-        meterLevels[i].store (peakLevel (*bands[i]));
+    Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass, lowAllPass };
+    splitIntoBands (crossover, block, bands[0], bands[1], bands[2]);
 
     for (size_t i = 0; i < numBands; ++i)
-        levelers[i].process (Replacing (*bands[i]));
+        meterLevels[i].store (peakLevel (bands[i]));
+
+    BandLeveler::processSideBySide (levelers.data(), bands.data(), numBands);
 
     for (size_t i = 0; i < numBands; ++i)
-        meterLevels[numBands + i].store (peakLevel (*bands[i]));
+        meterLevels[numBands + i].store (peakLevel (bands[i]));
 
-    block.clear();
+    const auto bandSumGain = juce::Decibels::decibelsToGain (-8.0f);
 
-    for (auto* band : bands)
-        block.add (*band);
+    if (thenPostDcFilter)
+    {
+        filterChannels (postDcFilter, block, &bands, bandSumGain);
+        return;
+    }
 
-    block.multiplyBy (juce::Decibels::decibelsToGain (-8.0f));
+    // As clearing the block, adding the three bands one after the other and multiplying by
+    // the band-sum gain, in one pass. The sum starts from +0 as the cleared block does, so a
+    // low band's -0 still comes out as +0.
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* out = block.getChannelPointer (channel);
+        const auto* low = bands[0].getChannelPointer (channel);
+        const auto* mid = bands[1].getChannelPointer (channel);
+        const auto* high = bands[2].getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            out[i] = (((0.0f + low[i]) + mid[i]) + high[i]) * bandSumGain;
+    }
 }
 
 void FerrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -123,7 +123,9 @@ private:
     void applyLevelerSettings();
     void makeRoomFor (const juce::AudioBuffer<float>& buffer);
     void levelSingleBand (juce::dsp::AudioBlock<float>& block);
-    void levelThreeBands (juce::dsp::AudioBlock<float>& block);
+    void levelThreeBands (juce::dsp::AudioBlock<float>& block, bool thenPostDcFilter);
+    void clip (juce::dsp::AudioBlock<float>& block) noexcept;
+    void mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept;
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
 
     /** After a restore, sets every switch whose normalised value is not exactly the state's 0
@@ -138,6 +140,14 @@ private:
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
     int preparedChannels = 0;
+
+    /** Follows the mixer's wet gain ramp, which the mixer keeps to itself: told the same mix
+        and the same block lengths, it is ramping exactly when the mixer's is. While it rests
+        at a mix of 1 the mixer would only add zeros, and the chain mixes without it. */
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGainRamp { 1.0f };
+
+    /** The dry input while the chain mixes without the mixer, sized like the mixer's own. */
+    juce::AudioBuffer<float> dryCopy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrinAudioProcessor)
 };
