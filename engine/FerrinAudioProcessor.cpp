@@ -1,8 +1,10 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "engine/SideBySide.h"
 #include "engine/StateBlobReader.h"
 
 #include <cmath>
+#include <cstring>
 
 const std::array<const char*, FerrinAudioProcessor::numRawValues> FerrinAudioProcessor::rawValueIds {
     ParameterIds::attack,        ParameterIds::release,      ParameterIds::gain,
@@ -18,175 +20,25 @@ const juce::Identifier parameterValueProperty ("value");
 /** How long juce::dsp::DryWetMixer ramps its gains after a change of mix. */
 constexpr double mixerRampSeconds = 0.05;
 
-//==============================================================================
-using IirFilter = juce::dsp::IIR::Filter<float>;
-using IirDuplicator = juce::dsp::ProcessorDuplicator<IirFilter, juce::dsp::IIR::Coefficients<float>>;
-using LinkwitzRiley = juce::dsp::LinkwitzRileyFilter<float>;
+/** -8 dB, the attenuation of the three bands' sum; worked out once, when the module loads. */
+const float bandSumGain = juce::Decibels::decibelsToGain (-8.0f);
 
-/** The duplicator runs its per-channel filters over a whole block each, one channel after the
-    other, and JUCE 7 keeps those filters private. The chain runs them sample by sample side by
-    side with other filters instead, through each filter's own processSample, so it needs to
-    reach them. C++ does not check access in the arguments of an explicit instantiation: the
-    instantiation below hands the pointer to that member to a friend function, which is the
-    only thing that uses it. */
-template <typename Tag, typename Tag::Pointer member>
-struct ExposeMember
+std::uint32_t bitsOf (float value) noexcept
 {
-    friend typename Tag::Pointer exposedMember (Tag) noexcept { return member; }
-};
-
-struct DuplicatorFilters
-{
-    using Pointer = juce::OwnedArray<IirFilter> IirDuplicator::*;
-    friend Pointer exposedMember (DuplicatorFilters) noexcept;
-};
-
-template struct ExposeMember<DuplicatorFilters, &IirDuplicator::processors>;
-
-/** The duplicator's filter for one channel (it has one per prepared channel). */
-IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept
-{
-    auto& filters = duplicator.*exposedMember (DuplicatorFilters {});
-    jassert (juce::isPositiveAndBelow ((int) channel, filters.size()));
-    return *filters.getUnchecked ((int) channel);
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
 }
 
-/** A block's processing through the framework ends by rounding filter memories within 1e-8 of
-    zero to zero (JUCE_DSP_ENABLE_SNAP_TO_ZERO; a no-op when that is off). Sample by sample
-    processing leaves it to the caller, which does it at the same point: the end of the block. */
-void snapToZeroAfterBlock (IirDuplicator& duplicator, size_t numChannels) noexcept
+/** Sets a crossover filter's type and cut-off. Setting a cut-off recomputes the filter's
+    coefficients from it and the sample rate the filter was prepared with; for the cut-off it
+    already has (to the bit) that gives the values it already holds, so that work is skipped. */
+void setCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, juce::dsp::LinkwitzRileyFilterType type, float cutoff) noexcept
 {
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        filterForChannel (duplicator, channel).snapToZero();
-}
+    filter.setType (type);
 
-/** The four crossover filters and the low band's all-pass, which split a block into bands. */
-struct Crossover
-{
-    LinkwitzRiley& firstLowPass;
-    LinkwitzRiley& firstHighPass;
-    LinkwitzRiley& secondHighPass;
-    LinkwitzRiley& secondLowPass;
-    IirDuplicator& lowAllPass;
-};
-
-/** Splits numChannels channels from firstChannel on, sample position by sample position:
-    low = all-pass (LP1 (x)), mid = LP2 (HP1 (x)), high = HP2 (HP1 (x)). Every filter and channel
-    sees the same samples in the same order as when each filter ran over the whole block on its
-    own, so the results are the same; but the ten filter-channels, independent of each other
-    within a sample position, now run at the same time instead of each waiting on its own
-    previous sample. */
-template <size_t numChannels>
-void splitSideBySide (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
-                      const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high, size_t firstChannel) noexcept
-{
-    const float* in[numChannels];
-    float* lowOut[numChannels];
-    float* midOut[numChannels];
-    float* highOut[numChannels];
-    IirFilter* allPass[numChannels];
-
-    for (size_t c = 0; c < numChannels; ++c)
-    {
-        in[c] = input.getChannelPointer (firstChannel + c);
-        lowOut[c] = low.getChannelPointer (firstChannel + c);
-        midOut[c] = mid.getChannelPointer (firstChannel + c);
-        highOut[c] = high.getChannelPointer (firstChannel + c);
-        allPass[c] = &filterForChannel (filters.lowAllPass, firstChannel + c);
-    }
-
-    const auto numSamples = input.getNumSamples();
-
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            const auto channel = (int) (firstChannel + c);
-            const auto x = in[c][i];
-            const auto lowPassed = filters.firstLowPass.processSample (channel, x);
-            const auto highPassed = filters.firstHighPass.processSample (channel, x);
-            highOut[c][i] = filters.secondHighPass.processSample (channel, highPassed);
-            midOut[c][i] = filters.secondLowPass.processSample (channel, highPassed);
-            lowOut[c][i] = allPass[c]->processSample (lowPassed);
-        }
-    }
-}
-
-void splitIntoBands (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
-                     const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high) noexcept
-{
-    const auto numChannels = input.getNumChannels();
-
-    // Channels go in pairs; any pair gives the same results as any other grouping, since each
-    // filter-channel only ever sees its own channel's samples, in order.
-    for (size_t channel = 0; channel < numChannels; channel += 2)
-    {
-        if (channel + 1 < numChannels)
-            splitSideBySide<2> (filters, input, low, mid, high, channel);
-        else
-            splitSideBySide<1> (filters, input, low, mid, high, channel);
-    }
-
-    for (auto* crossover : { &filters.firstLowPass, &filters.firstHighPass, &filters.secondHighPass, &filters.secondLowPass })
-        crossover->snapToZero();
-
-    snapToZeroAfterBlock (filters.lowAllPass, numChannels);
-}
-
-/** Runs every channel of the block through its own filter of the duplicator, in place, the
-    channels side by side: the same as the duplicator's process(), without the channels
-    waiting on each other. When bands are given, the block's sample is first made from them
-    exactly as clearing the block, adding the three bands and multiplying by the band-sum
-    gain would make it. */
-void filterChannels (IirDuplicator& duplicator, juce::dsp::AudioBlock<float>& block,
-                     const std::array<juce::dsp::AudioBlock<float>, 3>* bands = nullptr, float bandSumGain = 1.0f) noexcept
-{
-    const auto numChannels = block.getNumChannels();
-    const auto numSamples = block.getNumSamples();
-
-    for (size_t first = 0; first < numChannels; first += 2)
-    {
-        const auto count = juce::jmin ((size_t) 2, numChannels - first);
-        float* out[2] {};
-        const float* bandData[2][3] {};
-        IirFilter* filter[2] {};
-
-        for (size_t c = 0; c < count; ++c)
-        {
-            out[c] = block.getChannelPointer (first + c);
-            filter[c] = &filterForChannel (duplicator, first + c);
-
-            if (bands != nullptr)
-                for (size_t b = 0; b < 3; ++b)
-                    bandData[c][b] = (*bands)[b].getChannelPointer (first + c);
-        }
-
-        const auto sampleAt = [&] (size_t c, size_t i)
-        {
-            if (bands == nullptr)
-                return out[c][i];
-
-            return (((0.0f + bandData[c][0][i]) + bandData[c][1][i]) + bandData[c][2][i]) * bandSumGain;
-        };
-
-        if (count == 2)
-        {
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                const auto left = sampleAt (0, i);
-                const auto right = sampleAt (1, i);
-                out[0][i] = filter[0]->processSample (left);
-                out[1][i] = filter[1]->processSample (right);
-            }
-        }
-        else
-        {
-            for (size_t i = 0; i < numSamples; ++i)
-                out[0][i] = filter[0]->processSample (sampleAt (0, i));
-        }
-    }
-
-    snapToZeroAfterBlock (duplicator, numChannels);
+    if (bitsOf (filter.getCutoffFrequency()) != bitsOf (cutoff))
+        filter.setCutoffFrequency (cutoff);
 }
 
 /** The value-tree state reads two properties of every child of a restored tree: "id", which it
@@ -327,16 +179,27 @@ void FerrinAudioProcessor::applyLevelerSettings()
 {
     const auto attackSeconds = rawValue (rawAttack) / 1000.0;
     const auto releaseSeconds = rawValue (rawRelease) / 1000.0;
-    const auto floorGain = juce::Decibels::decibelsToGain (-rawValue (rawRange));
+    const auto floor = floorGain (-rawValue (rawRange));
     const auto softKnee = (int) rawValue (rawHardKnee) == 0;
 
     for (auto& leveler : levelers)
     {
         leveler.setAttack (attackSeconds);
         leveler.setRelease (releaseSeconds);
-        leveler.setFloorGain (floorGain);
+        leveler.setFloorGain (floor);
         leveler.setKneeOn (softKnee);
     }
+}
+
+float FerrinAudioProcessor::CachedGain::operator() (float decibels) noexcept
+{
+    if (bitsOf (decibels) != decibelBits)
+    {
+        decibelBits = bitsOf (decibels);
+        gain = juce::Decibels::decibelsToGain (decibels);
+    }
+
+    return gain;
 }
 
 void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
@@ -415,11 +278,14 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         levelSingleBand (block);
 
         if (postDcFilterOn)
-            filterChannels (postDcFilter, block);
+            SideBySide::process (postDcFilter, block);
     }
     else
     {
-        levelThreeBands (block, postDcFilterOn);
+        levelThreeBands (block);
+
+        if (postDcFilterOn)
+            SideBySide::process (postDcFilter, block);
     }
 
     switch ((int) rawValue (rawLimiter))
@@ -455,7 +321,7 @@ void FerrinAudioProcessor::clip (juce::dsp::AudioBlock<float>& block) noexcept
 
 void FerrinAudioProcessor::mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept
 {
-    const auto gain = juce::Decibels::decibelsToGain (rawValue (rawGain));
+    const auto gain = outputGain (rawValue (rawGain));
     const auto numSamples = block.getNumSamples();
 
     if (! wetOnly)
@@ -507,7 +373,7 @@ void FerrinAudioProcessor::levelSingleBand (juce::dsp::AudioBlock<float>& block)
         meterLevels[i].store (after);
 }
 
-void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block, bool thenPostDcFilter)
+void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
 {
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
@@ -529,24 +395,23 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block,
 
     using FilterType = juce::dsp::LinkwitzRileyFilterType;
 
-    firstLowPass.setType (FilterType::lowpass);
-    firstLowPass.setCutoffFrequency (first);
+    setCrossover (firstLowPass, FilterType::lowpass, first);
+    setCrossover (firstHighPass, FilterType::highpass, first);
+    setCrossover (secondHighPass, FilterType::highpass, second);
+    setCrossover (secondLowPass, FilterType::lowpass, second);
 
     // The low band passes the upper crossover's all-pass, so that its phase matches the
-    // other two bands' and the three add up flat.
-    *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
+    // other two bands' and the three add up flat. Its coefficients depend on nothing but the
+    // frequency and the sample rate: they are designed again only when one of them moves.
+    if (bitsOf (second) != bitsOf (allPassFrequency) || preparedSampleRate != allPassSampleRate)
+    {
+        *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
+        allPassFrequency = second;
+        allPassSampleRate = preparedSampleRate;
+    }
 
-    firstHighPass.setType (FilterType::highpass);
-    firstHighPass.setCutoffFrequency (first);
-
-    secondHighPass.setType (FilterType::highpass);
-    secondHighPass.setCutoffFrequency (second);
-
-    secondLowPass.setType (FilterType::lowpass);
-    secondLowPass.setCutoffFrequency (second);
-
-    Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass, lowAllPass };
-    splitIntoBands (crossover, block, bands[0], bands[1], bands[2]);
+    SideBySide::Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass, lowAllPass };
+    SideBySide::split (crossover, block, bands[0], bands[1], bands[2]);
 
     for (size_t i = 0; i < numBands; ++i)
         meterLevels[i].store (peakLevel (bands[i]));
@@ -556,17 +421,10 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block,
     for (size_t i = 0; i < numBands; ++i)
         meterLevels[numBands + i].store (peakLevel (bands[i]));
 
-    const auto bandSumGain = juce::Decibels::decibelsToGain (-8.0f);
-
-    if (thenPostDcFilter)
-    {
-        filterChannels (postDcFilter, block, &bands, bandSumGain);
-        return;
-    }
-
     // As clearing the block, adding the three bands one after the other and multiplying by
     // the band-sum gain, in one pass. The sum starts from +0 as the cleared block does, so a
     // low band's -0 still comes out as +0.
+
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* out = block.getChannelPointer (channel);

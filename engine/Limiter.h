@@ -39,6 +39,8 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
 private:
+    void runStages (juce::dsp::AudioBlock<float>& block) noexcept;
+
     juce::dsp::Compressor<float> firstStage;
     juce::dsp::Compressor<float> secondStage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputVolume;
