@@ -42,7 +42,6 @@ struct CrossoverS1         { using Pointer = std::vector<float> LinkwitzRiley::*
 struct CrossoverS2         { using Pointer = std::vector<float> LinkwitzRiley::*;             friend Pointer pointerTo (CrossoverS2) noexcept; };
 struct CrossoverS3         { using Pointer = std::vector<float> LinkwitzRiley::*;             friend Pointer pointerTo (CrossoverS3) noexcept; };
 struct CrossoverS4         { using Pointer = std::vector<float> LinkwitzRiley::*;             friend Pointer pointerTo (CrossoverS4) noexcept; };
-} // namespace
 
 template struct Expose<SectionMemory, &IirFilter::state>;
 template struct Expose<SectionOrder, &IirFilter::order>;
@@ -55,8 +54,6 @@ template struct Expose<CrossoverS2, &LinkwitzRiley::s2>;
 template struct Expose<CrossoverS3, &LinkwitzRiley::s3>;
 template struct Expose<CrossoverS4, &LinkwitzRiley::s4>;
 
-namespace
-{
 IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept
 {
     auto& filters = duplicator.*pointerTo (DuplicatorFilters {});
