@@ -1,4 +1,5 @@
 #include "engine/FerrinAudioProcessor.h"
+#include "engine/LeadingNumber.h"
 #include "engine/ParameterIds.h"
 #include "engine/SideBySide.h"
 #include "engine/StateBlobReader.h"
@@ -42,15 +43,19 @@ void setCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, juce::dsp::Lin
 }
 
 /** The value-tree state reads two properties of every child of a restored tree: "id", which it
-    turns into text to find the parameter, and, for a child that names one, "value", which it
-    turns into a number. A double that is not a number can become neither: as text the
-    framework casts it to int, and as a value it would reach the parameter as NaN. Such a
-    property is removed, which reads as a child without that property: an "id" that names no
-    parameter, or a parameter that takes its default. */
-void removePropertiesThatAreNotNumbers (juce::ValueTree& tree)
+    turns into text to find the parameter, and "value", which it turns into a number. A double
+    that is not a number can become neither: as text the framework casts it to int, and as a
+    value it would reach the parameter as NaN. Such a property is removed, which reads as a child
+    without it: an "id" that names no parameter, or a parameter that takes its default. A "value"
+    stored as text is read here, with the reader the parameters use for typed text (the
+    framework's own reading overflows an int on long exponents), and stored as that number. */
+void sanitiseRestoredTree (juce::ValueTree& tree)
 {
     for (auto child : tree)
     {
+        if (const auto* text = child.getPropertyPointer (parameterValueProperty); text != nullptr && text->isString())
+            child.setProperty (parameterValueProperty, (double) leadingNumber (text->toString()), nullptr);
+
         for (int i = child.getNumProperties(); --i >= 0;)
         {
             const auto name = child.getPropertyName (i);
@@ -59,9 +64,6 @@ void removePropertiesThatAreNotNumbers (juce::ValueTree& tree)
             if (property.isDouble() && std::isnan ((double) property))
                 child.removeProperty (name, nullptr);
         }
-
-        if (child.hasProperty (parameterValueProperty) && std::isnan ((double) child.getProperty (parameterValueProperty)))
-            child.removeProperty (parameterValueProperty, nullptr);
     }
 }
 } // namespace
@@ -474,7 +476,7 @@ void FerrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
-    removePropertiesThatAreNotNumbers (tree);
+    sanitiseRestoredTree (tree);
     apvts.replaceState (tree);
     settleSwitches();
 }
