@@ -426,7 +426,6 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
     // As clearing the block, adding the three bands one after the other and multiplying by
     // the band-sum gain, in one pass. The sum starts from +0 as the cleared block does, so a
     // low band's -0 still comes out as +0.
-
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* out = block.getChannelPointer (channel);
