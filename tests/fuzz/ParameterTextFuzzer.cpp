@@ -11,6 +11,7 @@
 
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/LeadingNumber.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,23 +24,8 @@
 
 namespace
 {
-FerrinAudioProcessor& processor()
-{
-    // Created once and kept until the process ends, as in the state fuzzer.
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* instance = new FerrinAudioProcessor();
-    juce::ignoreUnused (juce);
-    return *instance;
-}
-
-void check (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
+using FuzzSupport::check;
+using FuzzSupport::processor;
 
 enum class FrameworkReading
 {

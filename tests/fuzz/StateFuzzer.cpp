@@ -7,6 +7,7 @@
 
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/StateBlobReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,15 +16,8 @@
 
 namespace
 {
-FerrinAudioProcessor& processor()
-{
-    // Created once and kept until the process ends: tearing the framework down from static
-    // destructors, after libFuzzer has started exiting, is not worth the trouble.
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* instance = new FerrinAudioProcessor();
-    juce::ignoreUnused (juce);
-    return *instance;
-}
+using FuzzSupport::check;
+using FuzzSupport::processor;
 
 juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
 {
@@ -32,14 +26,6 @@ juce::MemoryBlock bytesOf (const juce::ValueTree& tree)
     return out.getMemoryBlock();
 }
 
-void check (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

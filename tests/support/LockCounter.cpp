@@ -134,6 +134,9 @@ NextDefinition<CondClockUntil> nextCondClockwait { "pthread_cond_clockwait" };
 
 // The replacements: count, then call the C library's definition with the same arguments.
 // Their exception specifications repeat the C library's declarations.
+// Under AddressSanitizer they take the place of the runtime's own wrappers of these functions
+// (weak definitions, which only pass the call on there); under ThreadSanitizer, whose wrappers
+// record every lock to find races and inversions, there are none.
 extern "C"
 {
 int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
