@@ -224,22 +224,23 @@ TEST (ThemeFile, WinsOverTheTemplateAndAnythingUnreadableIsIgnored)
     juce::MemoryBlock noise (4096);
     random.fillBitsRandomly (noise.getData(), noise.getSize());
 
-    juce::String deep ("<colors>");
+    // Built as std::string: appending to a juce::String copies it every time.
+    std::string deep ("<colors>");
 
     for (int i = 0; i < 100000; ++i)
-        deep << "<colors>";
+        deep += "<colors>";
 
-    juce::String large ("<colors>");
+    std::string large ("<colors>");
 
-    while (large.length() < (int) vf::gui::Interface::maxThemeFileBytes)
-        large << "<color id='theme-test-accent'>#FF444444</color>";
+    while ((juce::int64) large.size() < vf::gui::Interface::maxThemeFileBytes)
+        large += "<color id='theme-test-accent'>#FF444444</color>";
 
     for (const auto& contents : { juce::String ("<colours><color id='theme-test-accent'>#FF555555</color></colours>"),
                                   juce::String ("<colors><color id='theme-test-accent'>#FF555555</color>"),
                                   juce::String ("<colors>&#x"),
                                   juce::String(),
-                                  deep,
-                                  large + "</colors>" })
+                                  juce::String (deep),
+                                  juce::String (large + "</colors>") })
     {
         theme.write (contents);
         EXPECT_EQ (themedColours(), templateOnly) << contents.substring (0, 60);

@@ -64,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P (Documents, RejectedDocument, ::testing::Values (
 
 TEST_F (InterfaceLoading, DocumentTooDeepToParseIsInvalid)
 {
-    juce::String xml ("<gui>");
+    std::string xml ("<gui>");
 
     for (int i = 0; i < 5000; ++i)
-        xml << "<panel>";
+        xml += "<panel>";
 
-    load (xml.toRawUTF8());
+    load (xml.c_str());
     EXPECT_TRUE (interface.hasOnlyMessage (1, "Xml is invalid!"));
 }
 

@@ -111,12 +111,12 @@ TEST_F (TemplateFile, MissingFileIsAParseError)
 
 TEST_F (TemplateFile, OversizedFileIsRefused)
 {
-    juce::String big ("<gui>");
+    std::string big ("<gui>");
 
-    while (big.length() <= (int) vf::gui::Interface::maxTemplateFileBytes)
-        big << "<!-- padding padding padding padding padding padding padding padding -->";
+    while ((juce::int64) big.size() <= vf::gui::Interface::maxTemplateFileBytes)
+        big += "<!-- padding padding padding padding padding padding padding padding -->";
 
-    write (big + "</gui>");
+    write (juce::String (big + "</gui>"));
     interface.loadFromFile (file);
     EXPECT_TRUE (interface.hasOnlyMessage (1, "XML parse error: the file is larger than 8388608 bytes"));
 }
