@@ -91,6 +91,23 @@ TEST_F (Attaching, NearestEditorAboveIsFound)
     EXPECT_EQ (holder.getWidth(), 10);
 }
 
+TEST_F (Attaching, InterfaceGoneBeforeTheEditorLeavesNoListenerBehind)
+{
+    juce::Component holder;
+    editor.addAndMakeVisible (holder);
+
+    {
+        InspectableInterface inner;
+        inner.loadFromMemory ("<gui width='200' height='100'/>");
+        inner.attachTo (holder);
+        ASSERT_EQ (inner.attachMode, 1);
+    }
+
+    // The editor it listened to is not its parent; resizing it must not reach the old interface.
+    editor.setSize (300, 300);
+    EXPECT_EQ (holder.getNumChildComponents(), 0);
+}
+
 TEST_F (Attaching, DialogWindowIsSizedToo)
 {
     juce::DialogWindow dialog ("dialog", juce::Colours::black, true, false);

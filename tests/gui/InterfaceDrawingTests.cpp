@@ -2,6 +2,11 @@
 // colours that templates and the theme file define.
 #include "tests/support/GuiTestSupport.h"
 
+#include "gui/LookAndFeel.h"
+#include "gui/TypefaceList.h"
+
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
 
 using GuiTest::InspectableInterface;
@@ -253,6 +258,56 @@ TEST (ThemeFile, WinsOverTheTemplateAndAnythingUnreadableIsIgnored)
     theme.file().deleteFile();
     theme.file().createDirectory();
     EXPECT_EQ (themedColours(), templateOnly);
+}
+
+//==============================================================================
+/** The library's look and feel, with its fonts readable. */
+struct InspectableLookAndFeel : public vf::gui::LookAndFeel
+{
+    using LookAndFeel::defaultFont;
+    using LookAndFeel::toggleFont;
+};
+
+TEST (InterfaceLookAndFeel, FirstInstallationMakesItTheDefaultWithTheInterfacesFonts)
+{
+    vf::gui::TypefaceList::getInstance()->addFromMemory ("Roboto", BinaryData::RobotoRegular_ttf, (size_t) BinaryData::RobotoRegular_ttfSize);
+    auto* lookAndFeel = new InspectableLookAndFeel();
+
+    {
+        InspectableInterface first;
+        first.setDefaultTypeface ("Roboto");
+        first.setDefaultFontSize (15.0f);
+        first.setLookAndFeel (lookAndFeel);
+
+        EXPECT_TRUE (lookAndFeel->isInitialised());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), lookAndFeel);
+        EXPECT_EQ (&first.getLookAndFeel(), lookAndFeel);
+        EXPECT_EQ (lookAndFeel->defaultFont.getHeight(), 15.0f);
+        EXPECT_EQ (lookAndFeel->defaultFont.getTypefacePtr(), vf::gui::TypefaceList::getInstance()->find ("Roboto"));
+        EXPECT_EQ (lookAndFeel->toggleFont, lookAndFeel->defaultFont);
+
+        // A later installation leaves the fonts as they are.
+        InspectableInterface second;
+        second.setDefaultFontSize (30.0f);
+        second.setLookAndFeel (lookAndFeel);
+        EXPECT_EQ (lookAndFeel->defaultFont.getHeight(), 15.0f);
+    }
+
+    // An installed look and feel that goes hands the default back to the framework.
+    delete lookAndFeel;
+    EXPECT_NE (dynamic_cast<juce::LookAndFeel_V4*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_EQ (dynamic_cast<vf::gui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    delete vf::gui::TypefaceList::getInstance();
+}
+
+TEST (InterfaceLookAndFeel, LibraryInstanceIsOneAndTheSame)
+{
+    InspectableInterface interface;
+    interface.useDefaultLookAndFeel();
+    EXPECT_EQ (&interface.getLookAndFeel(), vf::gui::LookAndFeel::getDefault());
+    EXPECT_EQ (vf::gui::LookAndFeel::getDefault(), vf::gui::LookAndFeel::getDefault());
+    EXPECT_EQ (vf::gui::LookAndFeel::getDefault()->findColour (juce::ToggleButton::tickColourId).getARGB(), 0xFFBB4646u);
+    interface.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
