@@ -62,6 +62,15 @@ void ProcessorSingleBandLimiter (benchmark::State& state)
     runProcessor (state, [] (auto& apvts) { set (apvts, ParameterIds::limiter, 0.0f); });
 }
 
+void ProcessorMultibandClipper (benchmark::State& state)
+{
+    runProcessor (state, [] (auto& apvts)
+    {
+        set (apvts, ParameterIds::multiband, 1.0f);
+        set (apvts, ParameterIds::limiter, 1.0f);
+    });
+}
+
 void ProcessorMultibandLimiterBothDcBlockers (benchmark::State& state)
 {
     runProcessor (state, [] (auto& apvts)
@@ -76,4 +85,5 @@ void ProcessorMultibandLimiterBothDcBlockers (benchmark::State& state)
 
 BENCHMARK (ProcessorSingleBandClipper)->Arg (64)->Arg (512);
 BENCHMARK (ProcessorSingleBandLimiter)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorMultibandClipper)->Arg (64)->Arg (512);
 BENCHMARK (ProcessorMultibandLimiterBothDcBlockers)->Arg (64)->Arg (512);

@@ -69,6 +69,8 @@ void BandLeveler::update()
 {
     attackSamples = rampLengthInSamples (sampleRate, attackSec);
     releaseSamples = rampLengthInSamples (sampleRate, releaseSec);
+    attackReciprocal = 1.0f / (float) attackSamples;
+    releaseReciprocal = 1.0f / (float) releaseSamples;
 
     // A ramp in progress restarts from where the envelope is now, towards the same
     // peak, with the new length; otherwise a time change would only take effect at
@@ -83,61 +85,74 @@ void BandLeveler::aimRampAt (float peak) noexcept
     if (current > peak)
     {
         countdown = releaseSamples;
-        step = (1.0f / (float) releaseSamples) * (peak - current);
+        step = releaseReciprocal * (peak - current);
     }
     else if (peak > current)
     {
         countdown = attackSamples;
-        step = (1.0f / (float) attackSamples) * (peak - current);
+        step = attackReciprocal * (peak - current);
     }
 }
 
 void BandLeveler::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    const auto& inputBlock = context.getInputBlock();
-    auto& outputBlock = context.getOutputBlock();
+    // A replacing context has one block for input and output: it is levelled in place.
+    processSideBySide (this, &context.getOutputBlock(), 1);
+}
 
-    const auto numChannels = outputBlock.getNumChannels();
-    const auto numSamples = outputBlock.getNumSamples();
+void BandLeveler::processSideBySide (BandLeveler* levelers, const juce::dsp::AudioBlock<float>* blocks, size_t count) noexcept
+{
+    for (; count >= 3; count -= 3, levelers += 3, blocks += 3)
+        levelTogether<3> (levelers, blocks);
 
-    jassert (inputBlock.getNumChannels() == numChannels);
-    jassert (inputBlock.getNumSamples() == numSamples);
+    if (count == 2)
+        levelTogether<2> (levelers, blocks);
+    else if (count == 1)
+        levelTogether<1> (levelers, blocks);
+}
 
-    for (size_t i = 0; i < numSamples; ++i)
+namespace
+{
+    /** What one leveler's per-sample loop reads and writes, held in locals for the length of a
+        block so that the compiler can keep it in registers (the output stores are floats too,
+        and would otherwise force every member to be reloaded after each one). */
+    struct Envelope
     {
-        // One detector for all channels: the loudest one sets the gain for every channel.
-        // Written as "greater than" so that a NaN sample cannot raise the peak.
-        auto peak = 0.0f;
+        float target, current, step;
+        int countdown;
+    };
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            const auto magnitude = std::abs (inputBlock.getChannelPointer (channel)[i]);
+    struct Settings
+    {
+        float attackReciprocal, releaseReciprocal, floorGain;
+        int attackSamples, releaseSamples;
+        bool kneeOn;
+    };
 
-            if (magnitude > peak)
-                peak = magnitude;
-        }
+    /** The leveler's work for one sample position: takes the detected peak, moves the envelope
+        and returns the factor for every channel. The selects below compute exactly what the
+        plain branches of the algorithm would (see aimRampAt); they are written without
+        branches because a noisy signal makes every one of them a coin toss. */
+    inline float nextFactor (Envelope& e, const Settings& s, float peak) noexcept
+    {
+        // Exact comparison on purpose: a NaN peak counts as new. The peak is never -0 (it is
+        // the largest of absolute values, starting from +0), so storing it unconditionally
+        // leaves the target's bits as the branch would.
+        const auto isNewPeak = peak != e.target;
+        const auto falling = isNewPeak && e.current > peak;
+        const auto rising = isNewPeak && ! falling && peak > e.current;
+        const auto difference = peak - e.current;
 
-        if (peak != target)
-        {
-            aimRampAt (peak);
-            target = peak;
-        }
+        e.step = falling ? s.releaseReciprocal * difference : (rising ? s.attackReciprocal * difference : e.step);
+        e.countdown = falling ? s.releaseSamples : (rising ? s.attackSamples : e.countdown);
+        e.target = peak;
 
         // Once a ramp has run out the envelope sits on the peak itself, so rounding in
         // the ramp's sum never lingers.
-        float envelope;
-
-        if (countdown > 0)
-        {
-            envelope = current + step;
-            --countdown;
-        }
-        else
-        {
-            envelope = peak;
-        }
-
-        current = envelope;
+        const auto ramping = e.countdown > 0;
+        const auto envelope = ramping ? e.current + e.step : peak;
+        e.countdown -= ramping ? 1 : 0;
+        e.current = envelope;
 
         auto gain = envelope == 0.0f ? 1.0f : 1.0f / envelope;
 
@@ -147,20 +162,106 @@ void BandLeveler::process (const juce::dsp::ProcessContextReplacing<float>& cont
 
         // The knee has the same absolute width at any floor, so the fade-in is equally
         // gentle whatever the range setting.
-        if (kneeOn && floorGain <= envelope && envelope < floorGain + kneeWidth)
+        if (s.kneeOn && s.floorGain <= envelope && envelope < s.floorGain + BandLeveler::kneeWidth)
         {
-            const auto t = juce::jlimit (0.0f, 1.0f, (envelope - floorGain) / ((floorGain + kneeWidth) - floorGain));
+            const auto t = juce::jlimit (0.0f, 1.0f, (envelope - s.floorGain) / ((s.floorGain + BandLeveler::kneeWidth) - s.floorGain));
             gain = 1.0f + (gain - 1.0f) * t;
         }
 
         // Below the floor is treated as noise or silence: bringing it up to full scale
         // would only amplify hiss.
-        if (floorGain > envelope)
+        if (s.floorGain > envelope)
             gain = 1.0f;
 
-        const auto factor = juce::jmax (1.0f, gain);
+        return juce::jmax (1.0f, gain);
+    }
+
+    /** One detector for all channels: the loudest one sets the gain for every channel.
+        Written as "greater than" so that a NaN sample cannot raise the peak. */
+    inline float peakAt (float* const* channels, size_t numChannels, size_t i) noexcept
+    {
+        auto peak = 0.0f;
 
         for (size_t channel = 0; channel < numChannels; ++channel)
-            outputBlock.getChannelPointer (channel)[i] = inputBlock.getChannelPointer (channel)[i] * factor;
+        {
+            const auto magnitude = std::abs (channels[channel][i]);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+
+        return peak;
+    }
+}
+
+template <size_t numLevelers>
+void BandLeveler::levelTogether (BandLeveler* levelers, const juce::dsp::AudioBlock<float>* blocks) noexcept
+{
+    constexpr size_t maxChannels = 2;
+
+    const auto numSamples = blocks[0].getNumSamples();
+    Envelope envelopes[numLevelers];
+    Settings settings[numLevelers];
+    float* channels[numLevelers][maxChannels] {};
+    size_t numChannels[numLevelers];
+    bool allStereo = true;
+
+    for (size_t k = 0; k < numLevelers; ++k)
+    {
+        const auto& l = levelers[k];
+        envelopes[k] = { l.target, l.current, l.step, l.countdown };
+        settings[k] = { l.attackReciprocal, l.releaseReciprocal, l.floorGain, l.attackSamples, l.releaseSamples, l.kneeOn };
+        numChannels[k] = blocks[k].getNumChannels();
+        allStereo = allStereo && numChannels[k] == 2;
+
+        jassert (blocks[k].getNumSamples() == numSamples);
+
+        for (size_t channel = 0; channel < juce::jmin (maxChannels, numChannels[k]); ++channel)
+            channels[k][channel] = blocks[k].getChannelPointer (channel);
+    }
+
+    if (allStereo)
+    {
+        // The usual case, spelt out so that the compiler can keep everything in registers.
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numLevelers; ++k)
+            {
+                auto* left = channels[k][0];
+                auto* right = channels[k][1];
+                const auto factor = nextFactor (envelopes[k], settings[k], peakAt (channels[k], 2, i));
+                left[i] = left[i] * factor;
+                right[i] = right[i] * factor;
+            }
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            for (size_t k = 0; k < numLevelers; ++k)
+            {
+                const auto& block = blocks[k];
+                auto peak = 0.0f;
+
+                for (size_t channel = 0; channel < numChannels[k]; ++channel)
+                {
+                    const auto magnitude = std::abs (block.getChannelPointer (channel)[i]);
+                    peak = magnitude > peak ? magnitude : peak;
+                }
+
+                const auto factor = nextFactor (envelopes[k], settings[k], peak);
+
+                for (size_t channel = 0; channel < numChannels[k]; ++channel)
+                    block.getChannelPointer (channel)[i] = block.getChannelPointer (channel)[i] * factor;
+            }
+        }
+    }
+
+    for (size_t k = 0; k < numLevelers; ++k)
+    {
+        auto& l = levelers[k];
+        l.target = envelopes[k].target;
+        l.current = envelopes[k].current;
+        l.step = envelopes[k].step;
+        l.countdown = envelopes[k].countdown;
     }
 }

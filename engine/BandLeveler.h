@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
+
 /**
     An upward leveler: follows the peak envelope of its input and multiplies the
     signal by the inverse of that envelope, so that everything whose envelope lies
@@ -17,7 +19,9 @@
     optional soft knee fades the gain in over a narrow band just above the floor.
 
     The processor holds these by value and calls the setters before every block, so
-    everything here is cheap and allocation-free.
+    everything here is cheap and allocation-free. Call everything from one thread (the audio
+    thread once prepared). A NaN sample never raises the detected peak, but its channel's
+    output stays NaN.
 */
 class BandLeveler
 {
@@ -46,6 +50,14 @@ public:
         the processor decides itself whether a band runs at all. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
+    /** Levels count blocks in place, block i with levelers[i], going through all of them sample
+        position by sample position rather than one block after the other. Each block comes out
+        exactly as levelers[i].process() would leave it; the envelopes are independent, so
+        following them side by side lets the processor work on several at once. The blocks must
+        have the same length.
+    */
+    static void processSideBySide (BandLeveler* levelers, const juce::dsp::AudioBlock<float>* blocks, size_t count) noexcept;
+
     /** Width of the soft knee above the floor, as an absolute linear amplitude. */
     static constexpr float kneeWidth = 0.002f;
 
@@ -53,12 +65,19 @@ private:
     /** Starts a ramp from the present envelope towards the peak, over the attack or release length. */
     void aimRampAt (float peak) noexcept;
 
+    template <size_t numLevelers>
+    static void levelTogether (BandLeveler* levelers, const juce::dsp::AudioBlock<float>* blocks) noexcept;
+
     float target = 0.0f;
     float current = 0.0f;
     float step = 0.0f;
     int countdown = 0;
     int attackSamples = 0;
     int releaseSamples = 0;
+    // 1 / attackSamples and 1 / releaseSamples as the ramp's step uses them, worked out when the
+    // lengths change rather than for every new peak (infinite while the lengths are still 0)
+    float attackReciprocal = std::numeric_limits<float>::infinity();
+    float releaseReciprocal = std::numeric_limits<float>::infinity();
     double sampleRate = 0.0;
     double attackSec = 0.0;
     double releaseSec = 0.0;

@@ -1,8 +1,11 @@
 #include "engine/FerrinAudioProcessor.h"
+#include "engine/LeadingNumber.h"
 #include "engine/ParameterIds.h"
+#include "engine/SideBySide.h"
 #include "engine/StateBlobReader.h"
 
 #include <cmath>
+#include <cstring>
 
 const std::array<const char*, FerrinAudioProcessor::numRawValues> FerrinAudioProcessor::rawValueIds {
     ParameterIds::attack,        ParameterIds::release,      ParameterIds::gain,
@@ -15,16 +18,44 @@ namespace
 {
 const juce::Identifier parameterValueProperty ("value");
 
+/** How long juce::dsp::DryWetMixer ramps its gains after a change of mix. */
+constexpr double mixerRampSeconds = 0.05;
+
+/** -8 dB, the attenuation of the three bands' sum; worked out once, when the module loads. */
+const float bandSumGain = juce::Decibels::decibelsToGain (-8.0f);
+
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+/** Sets a crossover filter's type and cut-off. Setting a cut-off recomputes the filter's
+    coefficients from it and the sample rate the filter was prepared with; for the cut-off it
+    already has (to the bit) that gives the values it already holds, so that work is skipped. */
+void setCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, juce::dsp::LinkwitzRileyFilterType type, float cutoff) noexcept
+{
+    filter.setType (type);
+
+    if (bitsOf (filter.getCutoffFrequency()) != bitsOf (cutoff))
+        filter.setCutoffFrequency (cutoff);
+}
+
 /** The value-tree state reads two properties of every child of a restored tree: "id", which it
-    turns into text to find the parameter, and, for a child that names one, "value", which it
-    turns into a number. A double that is not a number can become neither: as text the
-    framework casts it to int, and as a value it would reach the parameter as NaN. Such a
-    property is removed, which reads as a child without that property: an "id" that names no
-    parameter, or a parameter that takes its default. */
-void removePropertiesThatAreNotNumbers (juce::ValueTree& tree)
+    turns into text to find the parameter, and "value", which it turns into a number. A double
+    that is not a number can become neither: as text the framework casts it to int, and as a
+    value it would reach the parameter as NaN. Such a property is removed, which reads as a child
+    without it: an "id" that names no parameter, or a parameter that takes its default. A "value"
+    stored as text is read here, with the reader the parameters use for typed text (the
+    framework's own reading overflows an int on long exponents), and stored as that number. */
+void sanitiseRestoredTree (juce::ValueTree& tree)
 {
     for (auto child : tree)
     {
+        if (const auto* text = child.getPropertyPointer (parameterValueProperty); text != nullptr && text->isString())
+            child.setProperty (parameterValueProperty, (double) leadingNumber (text->toString()), nullptr);
+
         for (int i = child.getNumProperties(); --i >= 0;)
         {
             const auto name = child.getPropertyName (i);
@@ -33,9 +64,6 @@ void removePropertiesThatAreNotNumbers (juce::ValueTree& tree)
             if (property.isDouble() && std::isnan ((double) property))
                 child.removeProperty (name, nullptr);
         }
-
-        if (child.hasProperty (parameterValueProperty) && std::isnan ((double) child.getProperty (parameterValueProperty)))
-            child.removeProperty (parameterValueProperty, nullptr);
     }
 }
 } // namespace
@@ -117,6 +145,8 @@ void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
     dryWetMixer.prepare (spec);
+    wetGainRamp.reset (sampleRate, mixerRampSeconds);
+    dryCopy.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize, false, false, true);
 
     // The band buffers are sized here for the largest announced block, so that the first
     // multiband block does not allocate on the audio thread.
@@ -151,16 +181,27 @@ void FerrinAudioProcessor::applyLevelerSettings()
 {
     const auto attackSeconds = rawValue (rawAttack) / 1000.0;
     const auto releaseSeconds = rawValue (rawRelease) / 1000.0;
-    const auto floorGain = juce::Decibels::decibelsToGain (-rawValue (rawRange));
+    const auto floor = floorGain (-rawValue (rawRange));
     const auto softKnee = (int) rawValue (rawHardKnee) == 0;
 
     for (auto& leveler : levelers)
     {
         leveler.setAttack (attackSeconds);
         leveler.setRelease (releaseSeconds);
-        leveler.setFloorGain (floorGain);
+        leveler.setFloorGain (floor);
         leveler.setKneeOn (softKnee);
     }
+}
+
+float FerrinAudioProcessor::CachedGain::operator() (float decibels) noexcept
+{
+    if (bitsOf (decibels) != decibelBits)
+    {
+        decibelBits = bitsOf (decibels);
+        gain = juce::Decibels::decibelsToGain (decibels);
+    }
+
+    return gain;
 }
 
 void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
@@ -179,6 +220,8 @@ void FerrinAudioProcessor::makeRoomFor (const juce::AudioBuffer<float>& buffer)
         // themselves, and every other block keeps its state.
         preparedBlockSize = buffer.getNumSamples();
         dryWetMixer.prepare ({ preparedSampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) preparedChannels });
+        wetGainRamp.reset (preparedSampleRate, mixerRampSeconds);
+        dryCopy.setSize (preparedChannels, preparedBlockSize, false, false, true);
     }
 }
 
@@ -210,18 +253,42 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (buffer.getNumChannels() > preparedChannels)
         block = block.getSubsetChannelBlock (0, (size_t) preparedChannels);
 
-    dryWetMixer.pushDrySamples (block);
+    // The mix is read once, here: the mixer is told it before the dry signal is stored, which
+    // changes nothing, since storing does not look at the mix.
+    const auto mix = juce::jlimit (0.0f, 1.0f, rawValue (rawMix));
+    dryWetMixer.setWetMixProportion (mix);
+    wetGainRamp.setTargetValue (mix);
+    const auto wetOnly = mix == 1.0f && ! wetGainRamp.isSmoothing();
+
+    if (wetOnly)
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::copy (dryCopy.getWritePointer ((int) channel), block.getChannelPointer (channel), (int) block.getNumSamples());
+    }
+    else
+    {
+        dryWetMixer.pushDrySamples (block);
+    }
 
     if ((int) rawValue (rawDcOffsetPre) != 0)
         preDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
 
+    const auto postDcFilterOn = (int) rawValue (rawDcOffsetPost) != 0;
+
     if ((int) rawValue (rawMultiband) == 0)
+    {
         levelSingleBand (block);
+
+        if (postDcFilterOn)
+            SideBySide::process (postDcFilter, block);
+    }
     else
+    {
         levelThreeBands (block);
 
-    if ((int) rawValue (rawDcOffsetPost) != 0)
-        postDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        if (postDcFilterOn)
+            SideBySide::process (postDcFilter, block);
+    }
 
     switch ((int) rawValue (rawLimiter))
     {
@@ -230,28 +297,67 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             break;
 
         case 1:
-            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            {
-                auto* samples = block.getChannelPointer (channel);
-
-                for (size_t i = 0; i < block.getNumSamples(); ++i)
-                {
-                    if (samples[i] < -1.0f)
-                        samples[i] = -1.0f;
-                    else if (samples[i] > 1.0f)
-                        samples[i] = 1.0f;
-                }
-            }
+            clip (block);
             break;
 
         default:
             break;
     }
 
-    dryWetMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, rawValue (rawMix)));
-    dryWetMixer.mixWetSamples (block);
+    mixAndApplyGain (block, wetOnly);
+    wetGainRamp.skip ((int) block.getNumSamples());
+}
 
-    block.multiplyBy (juce::Decibels::decibelsToGain (rawValue (rawGain)));
+void FerrinAudioProcessor::clip (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+
+        // Below -1 becomes -1, above 1 becomes 1, anything else (NaN too) stays; written as
+        // selects so that the compiler can do several samples at once.
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = samples[i] < -1.0f ? -1.0f : (samples[i] > 1.0f ? 1.0f : samples[i]);
+    }
+}
+
+void FerrinAudioProcessor::mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept
+{
+    const auto gain = outputGain (rawValue (rawGain));
+    const auto numSamples = block.getNumSamples();
+
+    if (! wetOnly)
+    {
+        dryWetMixer.mixWetSamples (block);
+
+        // The mixer's sum is a result of arithmetic done with denormals flushed, so it is never
+        // a denormal, and multiplying it by exactly 1 would change nothing.
+        if (gain != 1.0f)
+            block.multiplyBy (gain);
+
+        return;
+    }
+
+    // With the wet gain at rest at 1 and the dry gain at 0 the mixer computes wet * 1 + dry * 0.
+    // The product wet * 1 is wet itself (never a denormal here), but dry * 0 still matters: a
+    // wet -0 meeting a dry input that is not negative comes out as +0, and an infinite dry
+    // input makes a NaN. So that term stays, and the gain joins the same pass.
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+        const auto* dry = dryCopy.getReadPointer ((int) channel);
+
+        if (gain == 1.0f)
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = samples[i] + dry[i] * 0.0f;
+        }
+        else
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = (samples[i] + dry[i] * 0.0f) * gain;
+        }
+    }
 }
 
 void FerrinAudioProcessor::levelSingleBand (juce::dsp::AudioBlock<float>& block)
@@ -277,7 +383,9 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
     for (auto* band : { &lowBand, &midBand, &highBand })
         band->setSize (numChannels, numSamples, false, false, true);
 
-    juce::dsp::AudioBlock<float> low (lowBand), mid (midBand), high (highBand);
+    const std::array<juce::dsp::AudioBlock<float>, numBands> bands { juce::dsp::AudioBlock<float> (lowBand),
+                                                                     juce::dsp::AudioBlock<float> (midBand),
+                                                                     juce::dsp::AudioBlock<float> (highBand) };
 
     // Each crossover is read once, so that both splits come from the same pair of values even
     // while the other thread (or the crossover lock) moves them.
@@ -288,47 +396,46 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
     const auto second = juce::jmin (juce::jmax (crossoverLow, crossoverHigh), limit);
 
     using FilterType = juce::dsp::LinkwitzRileyFilterType;
-    using NonReplacing = juce::dsp::ProcessContextNonReplacing<float>;
-    using Replacing = juce::dsp::ProcessContextReplacing<float>;
 
-    firstLowPass.setType (FilterType::lowpass);
-    firstLowPass.setCutoffFrequency (first);
-    firstLowPass.process (NonReplacing (block, low));
+    setCrossover (firstLowPass, FilterType::lowpass, first);
+    setCrossover (firstHighPass, FilterType::highpass, first);
+    setCrossover (secondHighPass, FilterType::highpass, second);
+    setCrossover (secondLowPass, FilterType::lowpass, second);
 
     // The low band passes the upper crossover's all-pass, so that its phase matches the
-    // other two bands' and the three add up flat.
-    *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
-    lowAllPass.process (Replacing (low));
+    // other two bands' and the three add up flat. Its coefficients depend on nothing but the
+    // frequency and the sample rate: they are designed again only when one of them moves.
+    if (bitsOf (second) != bitsOf (allPassFrequency) || preparedSampleRate != allPassSampleRate)
+    {
+        *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
+        allPassFrequency = second;
+        allPassSampleRate = preparedSampleRate;
+    }
 
-    firstHighPass.setType (FilterType::highpass);
-    firstHighPass.setCutoffFrequency (first);
-    firstHighPass.process (NonReplacing (block, mid));
-
-    secondHighPass.setType (FilterType::highpass);
-    secondHighPass.setCutoffFrequency (second);
-    secondHighPass.process (NonReplacing (mid, high));
-
-    secondLowPass.setType (FilterType::lowpass);
-    secondLowPass.setCutoffFrequency (second);
-    secondLowPass.process (Replacing (mid));
-
-    std::array<juce::dsp::AudioBlock<float>*, numBands> bands { &low, &mid, &high };
+    SideBySide::Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass, lowAllPass };
+    SideBySide::split (crossover, block, bands[0], bands[1], bands[2]);
 
     for (size_t i = 0; i < numBands; ++i)
-        meterLevels[i].store (peakLevel (*bands[i]));
+        meterLevels[i].store (peakLevel (bands[i]));
+
+    BandLeveler::processSideBySide (levelers.data(), bands.data(), numBands);
 
     for (size_t i = 0; i < numBands; ++i)
-        levelers[i].process (Replacing (*bands[i]));
+        meterLevels[numBands + i].store (peakLevel (bands[i]));
 
-    for (size_t i = 0; i < numBands; ++i)
-        meterLevels[numBands + i].store (peakLevel (*bands[i]));
+    // As clearing the block, adding the three bands one after the other and multiplying by
+    // the band-sum gain, in one pass. The sum starts from +0 as the cleared block does, so a
+    // low band's -0 still comes out as +0.
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* out = block.getChannelPointer (channel);
+        const auto* low = bands[0].getChannelPointer (channel);
+        const auto* mid = bands[1].getChannelPointer (channel);
+        const auto* high = bands[2].getChannelPointer (channel);
 
-    block.clear();
-
-    for (auto* band : bands)
-        block.add (*band);
-
-    block.multiplyBy (juce::Decibels::decibelsToGain (-8.0f));
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            out[i] = (((0.0f + low[i]) + mid[i]) + high[i]) * bandSumGain;
+    }
 }
 
 void FerrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -368,7 +475,7 @@ void FerrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! tree.isValid())
         return;
 
-    removePropertiesThatAreNotNumbers (tree);
+    sanitiseRestoredTree (tree);
     apvts.replaceState (tree);
     settleSwitches();
 }

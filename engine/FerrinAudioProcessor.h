@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 /** The Tamsel Compressor processor: parameters, state and the signal chain. */
 class FerrinAudioProcessor : public juce::AudioProcessor
@@ -124,6 +125,8 @@ private:
     void makeRoomFor (const juce::AudioBuffer<float>& buffer);
     void levelSingleBand (juce::dsp::AudioBlock<float>& block);
     void levelThreeBands (juce::dsp::AudioBlock<float>& block);
+    void clip (juce::dsp::AudioBlock<float>& block) noexcept;
+    void mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept;
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
 
     /** After a restore, sets every switch whose normalised value is not exactly the state's 0
@@ -138,6 +141,30 @@ private:
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
     int preparedChannels = 0;
+
+    /** juce::Decibels::decibelsToGain of the last value asked for, worked out again only when a
+        value with other bits arrives: the same bits always give the same gain. */
+    struct CachedGain
+    {
+        float operator() (float decibels) noexcept;
+
+        std::uint32_t decibelBits = 0xffffffff; // a NaN: no value has been asked for yet
+        float gain = 0.0f;
+    };
+
+    CachedGain floorGain, outputGain;
+
+    /** The frequency and sample rate the low band's all-pass was last designed for. */
+    float allPassFrequency = 0.0f;
+    double allPassSampleRate = 0.0;
+
+    /** Follows the mixer's wet gain ramp, which the mixer keeps to itself: told the same mix
+        and the same block lengths, it is ramping exactly when the mixer's is. While it rests
+        at a mix of 1 the mixer would only add zeros, and the chain mixes without it. */
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> wetGainRamp { 1.0f };
+
+    /** The dry input while the chain mixes without the mixer, sized like the mixer's own. */
+    juce::AudioBuffer<float> dryCopy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FerrinAudioProcessor)
 };

@@ -1,4 +1,5 @@
 #include "engine/FilterStage.h"
+#include "engine/SideBySide.h"
 
 //==============================================================================
 // The setters compare with == on purpose: a NaN never equals the stored value, so it always
@@ -69,16 +70,43 @@ void FilterStage::process (const juce::dsp::ProcessContextReplacing<float>& cont
 {
     const auto& inputBlock = context.getInputBlock();
     auto& outputBlock = context.getOutputBlock();
+    const auto numChannels = inputBlock.getNumChannels();
     const auto numSamples = inputBlock.getNumSamples();
 
-    for (size_t channel = 0; channel < inputBlock.getNumChannels(); ++channel)
-    {
-        const auto* input = inputBlock.getChannelPointer (channel);
-        auto* output = outputBlock.getChannelPointer (channel);
+    // Every sample would start by checking for a pending design; the first one does the work
+    // and the others find nothing to do, so checking once, before the first sample, is the same.
+    if (numChannels == 0 || numSamples == 0)
+        return;
 
-        for (size_t i = 0; i < numSamples; ++i)
-            output[i] = processSample (static_cast<int> (channel), input[i]);
+    // A replacing context reads and writes the same block: a sample that passes unchanged needs
+    // no copying.
+    if (passesUnchanged())
+        return;
+
+    applyPendingDesign();
+
+    // Channel 0 and 1 run side by side, section by section within a sample position: each
+    // section still sees its own channel's samples in order, so the results are those of one
+    // channel after the other, but the two cascades no longer wait on each other.
+    if (numChannels >= 2 && filters[0].size() == filters[1].size())
+    {
+        SideBySide::runCascades (filters[0].data(), filters[1].data(), filters[0].size(),
+                                 inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1),
+                                 outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1), numSamples);
     }
+    else
+    {
+        for (size_t channel = 0; channel < juce::jmin (numChannels, filters.size()); ++channel)
+        {
+            const auto* input = inputBlock.getChannelPointer (channel);
+            auto* output = outputBlock.getChannelPointer (channel);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                output[i] = processSample (static_cast<int> (channel), input[i]);
+        }
+    }
+
+    // Channels without a cascade pass unchanged, and are already where they belong.
 }
 
 float FilterStage::processSample (int channel, float sample)

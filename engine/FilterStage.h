@@ -69,7 +69,9 @@ public:
     void setGain (float newGain);
 
     //==============================================================================
-    /** Filters every channel of the context's block in place, channel by channel.
+    /** Filters every channel of the context's block in place: exactly what processSample gives
+        for each channel in turn, with channels 0 and 1 run side by side. Audio thread; designs
+        (and so allocates) only when a change is pending, like the next processSample would.
         The context's bypass flag is deliberately ignored: the owner decides whether to call this.
     */
     void process (const juce::dsp::ProcessContextReplacing<float>& context);

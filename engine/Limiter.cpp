@@ -66,12 +66,14 @@ void Limiter::update()
 
 void Limiter::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    firstStage.process (context);
-    secondStage.process (context);
-
     auto& block = context.getOutputBlock();
     const auto numChannels = block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
+
+    // The framework's stages leave a bypassed block as it is, but the gain and the clip below
+    // still apply.
+    if (! context.isBypassed)
+        runStages (block);
 
     if (outputVolume.isSmoothing())
     {
@@ -95,5 +97,41 @@ void Limiter::process (const juce::dsp::ProcessContextReplacing<float>& context)
     {
         auto* samples = block.getChannelPointer (channel);
         juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
+    }
+}
+
+void Limiter::runStages (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // Each stage's process() goes over one channel after the other, every sample waiting for
+    // the envelope of the one before. Here both stages and both channels of a pair go side by
+    // side, sample position by sample position, through the stages' own processSample: each
+    // stage-channel still sees its samples in the same order, so the results are the same.
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+
+    for (size_t first = 0; first < numChannels; first += 2)
+    {
+        if (first + 1 < numChannels)
+        {
+            auto* left = block.getChannelPointer (first);
+            auto* right = block.getChannelPointer (first + 1);
+            const auto l = (int) first;
+            const auto r = l + 1;
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                const auto leftOnce = firstStage.processSample (l, left[i]);
+                const auto rightOnce = firstStage.processSample (r, right[i]);
+                left[i] = secondStage.processSample (l, leftOnce);
+                right[i] = secondStage.processSample (r, rightOnce);
+            }
+        }
+        else
+        {
+            auto* samples = block.getChannelPointer (first);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] = secondStage.processSample ((int) first, firstStage.processSample ((int) first, samples[i]));
+        }
     }
 }

@@ -35,10 +35,15 @@ public:
     /** Pushes the present settings into both stages and the make-up gain. */
     void update();
 
-    /** Limits the block in place. */
+    /** Limits the block in place: both stages sample by sample (the two stages and the channels
+        side by side, exactly as each stage's own block processing would give), then the make-up
+        gain and the clip. Audio thread, no allocation. A bypassed context skips the stages, as
+        their own processing would, but still gets the gain and the clip. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
 private:
+    void runStages (juce::dsp::AudioBlock<float>& block) noexcept;
+
     juce::dsp::Compressor<float> firstStage;
     juce::dsp::Compressor<float> secondStage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputVolume;

@@ -1,4 +1,5 @@
 #include "engine/ParameterText.h"
+#include "engine/LeadingNumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,13 @@ juce::String fixed (double value, int decimals)
     const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
     return juce::String (buffer, (size_t) (result.ptr - buffer));
 }
+
+/** The text's leading number, NaN taken as no number: a parameter cannot limit NaN to its range. */
+float numberIn (const juce::String& text)
+{
+    const auto value = leadingNumber (text);
+    return std::isnan (value) ? 0.0f : value;
+}
 } // namespace
 
 juce::String timeToText (float milliseconds, int)
@@ -21,7 +29,7 @@ juce::String timeToText (float milliseconds, int)
 
 float timeFromText (const juce::String& text)
 {
-    return text.getFloatValue();
+    return numberIn (text);
 }
 
 juce::String outputGainToText (float decibels, int)
@@ -31,7 +39,7 @@ juce::String outputGainToText (float decibels, int)
 
 float outputGainFromText (const juce::String& text)
 {
-    return text.getFloatValue();
+    return numberIn (text);
 }
 
 juce::String rangeToText (float decibels, int)
@@ -41,7 +49,7 @@ juce::String rangeToText (float decibels, int)
 
 float rangeFromText (const juce::String& text)
 {
-    return std::abs (text.getFloatValue());
+    return std::abs (numberIn (text));
 }
 
 juce::String frequencyToText (float hertz, int)
@@ -51,7 +59,7 @@ juce::String frequencyToText (float hertz, int)
 
 float frequencyFromText (const juce::String& text)
 {
-    return text.getFloatValue();
+    return numberIn (text);
 }
 
 juce::String mixToText (float proportion, int)
@@ -62,5 +70,5 @@ juce::String mixToText (float proportion, int)
 
 float mixFromText (const juce::String& text)
 {
-    return text.getFloatValue() / 100.0f;
+    return numberIn (text) / 100.0f;
 }

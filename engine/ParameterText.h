@@ -8,9 +8,11 @@
     Value to text receives the plain value and formats it with printf's fixed-point rules,
     independent of the process locale. The maximum length is ignored: the text is returned whole.
 
-    Text to value reads the text's leading decimal number (leading white space skipped, anything
-    after the number such as a unit ignored, no number at all reads as 0). The parameter limits
-    the result to its range.
+    Text to value reads the text's leading decimal number as getFloatValue reads it (see
+    LeadingNumber.h: leading white space skipped, anything after the number such as a unit
+    ignored, no number at all reads as 0). The parameter limits the result to its range.
+    A leading "nan" counts as no number, so it reads as 0 too; an infinity ("inf", "-inf dB",
+    "1e999") is kept, and the parameter limits it to the end of its range.
 */
 
 juce::String timeToText (float milliseconds, int maximumLength);

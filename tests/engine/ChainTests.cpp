@@ -577,16 +577,36 @@ struct Mode
     const char* name;
     std::function<void (Chain&)> apply;
     bool bypassed = false;
+    int channels = 2;
+    std::function<void (Chain&, int)> moveBetweenBlocks = {};
 };
+
+/** Moves every parameter the chain reads, through the values that switch its paths: single and
+    three bands, DC blockers, each output stage, a mix resting at 1 or ramping, unity gain. */
+void moveEverything (Chain& chain, int block)
+{
+    auto& raw = chain.processor.rawValues;
+    raw[FerrinAudioProcessor::rawMultiband]->store ((float) (block / 5 % 2));
+    raw[FerrinAudioProcessor::rawDcOffsetPre]->store ((float) (block / 7 % 2));
+    raw[FerrinAudioProcessor::rawDcOffsetPost]->store ((float) (block / 11 % 2));
+    raw[FerrinAudioProcessor::rawLimiter]->store ((float) (block / 3 % 3));
+    raw[FerrinAudioProcessor::rawMix]->store (block % 40 < 25 ? 1.0f : 0.25f);
+    raw[FerrinAudioProcessor::rawGain]->store (block % 4 == 0 ? -6.0f : 0.0f);
+    raw[FerrinAudioProcessor::rawRange]->store ((float) (block % 100));
+    raw[FerrinAudioProcessor::rawHardKnee]->store ((float) (block % 2));
+    raw[FerrinAudioProcessor::rawRelease]->store (5.0f * (float) (block % 9));
+    raw[FerrinAudioProcessor::rawCrossoverHigh]->store (20000.0f - 50.0f * (float) block);
+}
 
 class ChainWithoutAllocation : public testing::TestWithParam<Mode> {};
 
 TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
 {
-    Chain chain (48000.0, 512);
+    const auto channels = GetParam().channels;
+    Chain chain (48000.0, 512, channels);
     GetParam().apply (chain);
 
-    auto signal = noise (512, 0.8f);
+    auto signal = noise (512, 0.8f, channels);
     juce::MidiBuffer midi;
     size_t allocations = 0;
 
@@ -596,7 +616,7 @@ TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
         // Full blocks, shorter ones and an empty one, with settings moving between blocks.
         for (int i = 0; i < 300; ++i)
         {
-            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, 0, i % 3 == 0 ? 512 : (i % 3 == 1 ? 97 : 0));
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), channels, 0, i % 3 == 0 ? 512 : (i % 3 == 1 ? 97 : 0));
 
             if (GetParam().bypassed)
                 chain.processor.processBlockBypassed (block, midi);
@@ -605,6 +625,9 @@ TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
 
             chain.processor.rawValues[FerrinAudioProcessor::rawAttack]->store (1.0f + (float) (i % 7));
             chain.processor.rawValues[FerrinAudioProcessor::rawCrossoverLow]->store (200.0f + (float) i);
+
+            if (GetParam().moveBetweenBlocks)
+                GetParam().moveBetweenBlocks (chain, i);
         }
 
         allocations = counter.count();
@@ -623,6 +646,16 @@ INSTANTIATE_TEST_SUITE_P (Modes, ChainWithoutAllocation,
                                                                                          c.set (ParameterIds::dcOffsetPost, 1.0f); } },
                                            Mode { "Limiter", [] (Chain& c) { c.set (ParameterIds::limiter, 0.0f); } },
                                            Mode { "Clipper", [] (Chain& c) { c.set (ParameterIds::limiter, 1.0f); } },
+                                           Mode { "HalfMixAndGain", [] (Chain& c) { c.set (ParameterIds::mix, 0.5f);
+                                                                                    c.set (ParameterIds::gain, -6.0f); } },
+                                           Mode { "NoOutputStage", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                                                                   c.processor.rawValues[FerrinAudioProcessor::rawLimiter]->store (2.0f); } },
+                                           Mode { "MonoEverything", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                                                                    c.set (ParameterIds::dcOffsetPre, 1.0f);
+                                                                                    c.set (ParameterIds::dcOffsetPost, 1.0f);
+                                                                                    c.set (ParameterIds::limiter, 0.0f); }, false, 1 },
+                                           Mode { "EverythingMoving", [] (Chain&) {}, false, 2, moveEverything },
+                                           Mode { "MonoEverythingMoving", [] (Chain&) {}, false, 1, moveEverything },
                                            Mode { "Bypassed", [] (Chain&) {}, true }),
                           [] (const testing::TestParamInfo<Mode>& param) { return std::string (param.param.name); });
 

@@ -264,6 +264,32 @@ TEST_F (StateTest, PropertiesThatAreNotNumbersAreDroppedWhereverTheStateReadsThe
         }
 }
 
+TEST_F (StateTest, AStoredValueWrittenAsTextReadsAsItsLeadingNumber)
+{
+    struct Case { const char* id; const char* text; float expected; };
+
+    const Case cases[] = {
+        { "gain",           "-20 dB",                -20.0f },  // the unit is ignored
+        { "range",          "4444444444e4444444444", 100.0f },  // an exponent past any int: the top of the range
+        { "attack",         "nan",                   0.0f },    // no number: the default
+        { "release",        "-4e-4444444444",        0.0f },
+        { "crossover-low",  "inf",                   20000.0f },
+        { "mix",            "0.5",                   0.5f },
+    };
+
+    auto tree = processor.apvts.copyState();
+
+    for (const auto& c : cases)
+        for (auto child : tree)
+            if (child.getProperty ("id") == c.id)
+                child.setProperty ("value", c.text, nullptr);
+
+    restore (processor, bytesOf (tree));
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (get (processor, c.id), c.expected, 1.0e-3f) << c.id << " from \"" << c.text << "\"";
+}
+
 //==============================================================================
 // A host may write any normalised value to a switch (0.3, say) and the switch keeps it, reading
 // it as off. After a restore every switch must report exactly the state's 0 or 1, also where

@@ -1,7 +1,62 @@
 #include "AllocationCounter.h"
+#include "SanitizerBuild.h"
 
 #include <cerrno>
 #include <cstddef>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local size_t allocations = 0;
+
+inline void noteAllocation()
+{
+    if (counting)
+        ++allocations;
+}
+} // namespace
+
+#if TAMSEL_ADDRESS_SANITIZER || TAMSEL_THREAD_SANITIZER
+
+// The sanitizer's runtime defines malloc and operator new itself and serves them from its own
+// allocator: replacing malloc here would hand it memory it never allocated. Its allocator calls
+// a hook for every allocation instead, whichever function made it: malloc, calloc, realloc,
+// the aligned ones and operator new alike, the same calls the replacements below count.
+// (A realloc to size 0 frees without allocating, and so is not counted here.)
+#include <cstdio>
+#include <cstdlib>
+
+#if __has_include(<sanitizer/allocator_interface.h>)
+ #include <sanitizer/allocator_interface.h>
+#else
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, size_t),
+                                                         void (*) (const volatile void*));
+#endif
+
+namespace
+{
+void onAllocation (const volatile void*, size_t)
+{
+    noteAllocation();
+}
+
+void onFree (const volatile void*) {}
+
+// Installed while the executable starts, before any test could open a counter.
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onFree) != 0;
+
+void requireHooks()
+{
+    // Without the hook every count would read zero, and every "allocates nothing" test pass.
+    if (! hooksInstalled)
+    {
+        std::fputs ("ScopedAllocationCounter: the sanitizer refused the allocation hook\n", stderr);
+        std::abort();
+    }
+}
+} // namespace
+
+#else
 
 // The C library's allocator under its own names, which glibc exports for exactly this use:
 // replacing malloc and friends in the executable to observe every heap allocation, whether it
@@ -17,14 +72,7 @@ void __libc_free (void*);
 
 namespace
 {
-thread_local bool counting = false;
-thread_local size_t allocations = 0;
-
-inline void noteAllocation()
-{
-    if (counting)
-        ++allocations;
-}
+void requireHooks() {}
 } // namespace
 
 extern "C"
@@ -81,9 +129,12 @@ void free (void* p)
 }
 }
 
+#endif
+
 ScopedAllocationCounter::ScopedAllocationCounter()
     : startCount (allocations), wasCounting (counting)
 {
+    requireHooks();
     counting = true;
 }
 

@@ -4,8 +4,11 @@
 
 /**
     Counts heap allocations made on the current thread while an instance is alive.
-    The test executable that links AllocationCounter.cpp replaces malloc and its relatives, so
-    every heap allocation counts: operator new and the framework's HeapBlock alike.
+    Every heap allocation counts: operator new, the framework's HeapBlock (malloc) and anything
+    else that reaches the C library's allocator. In a normal build the test executable that
+    links AllocationCounter.cpp replaces malloc and its relatives; under AddressSanitizer or
+    ThreadSanitizer, whose runtimes bring an allocator of their own, it counts through the
+    runtime's allocation hook instead.
 */
 class ScopedAllocationCounter
 {
