@@ -3,9 +3,12 @@
 set(TAMSEL_GUI_SOURCES
     gui/Attachment.cpp
     gui/AttachmentRegistry.cpp
+    gui/BlockToggle.cpp
     gui/BoundedXmlReader.cpp
     gui/Box.cpp
+    gui/BuiltInFactories.cpp
     gui/ColourIdNames.cpp
+    gui/DialogWindow.cpp
     gui/Factory.cpp
     gui/FactoryParams.cpp
     gui/FontaudioIconNames.cpp
@@ -13,6 +16,7 @@ set(TAMSEL_GUI_SOURCES
     gui/ForkawesomeTypeface.cpp
     gui/Interface.cpp
     gui/LookAndFeel.cpp
+    gui/Nav.cpp
     gui/Template.cpp
     gui/TextNumbers.cpp
     gui/TypefaceList.cpp

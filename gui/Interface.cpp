@@ -1,6 +1,8 @@
 #include "gui/Interface.h"
-#include "gui/Box.h"
+
 #include "gui/BoundedXmlReader.h"
+#include "gui/Box.h"
+#include "gui/BuiltInFactories.h"
 #include "gui/ColourIdNames.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/LookAndFeel.h"
@@ -467,7 +469,20 @@ void Interface::unregisterFactory (const juce::String& name)
 
 void Interface::registerDefaultFactories()
 {
-    // The library's own elements register here.
+    registerFactory ("box", new BoxFactory (0));
+    registerFactory ("vbox", new BoxFactory (1));
+    registerFactory ("hbox", new BoxFactory (2));
+    registerFactory ("button", new ButtonFactory());
+    registerFactory ("combo", new ComboFactory());
+    registerFactory ("img", new ImageFactory());
+    registerFactory ("knob", new KnobFactory());
+    registerFactory ("label", new LabelFactory());
+    registerFactory ("nav", new NavFactory());
+    registerFactory ("radio", new RadioFactory());
+    registerFactory ("slider", new SliderFactory());
+    registerFactory ("textedit", new TextEditorFactory());
+    registerFactory ("toggle", new ToggleFactory());
+    registerFactory ("blocktoggle", new BlockToggleFactory());
 }
 
 //==============================================================================
