@@ -3,7 +3,7 @@
 namespace vf::gui
 {
 DialogWindow::DialogWindow (const juce::String& title, juce::Component* componentToWatch)
-    : juce::DialogWindow (title, juce::Colours::darkgrey, true, true),
+    : juce::DialogWindow (title, juce::Colours::darkgrey, true, false),
       watchTarget (componentToWatch)
 {
     setUsingNativeTitleBar (false);

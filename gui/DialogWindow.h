@@ -18,7 +18,8 @@ class DialogWindow : public juce::DialogWindow,
                      public juce::ComponentListener
 {
 public:
-    /** A dialog with the title, a dark background, closed by the escape key; when
+    /** A dialog with the title, a dark background, closed (hidden) by the escape key, not yet
+        on the desktop: the owner calls addToDesktop() or enterModalState() to show it. When
         componentToWatch is not null, the dialog listens to it from now on. */
     DialogWindow (const juce::String& title, juce::Component* componentToWatch);
     ~DialogWindow() override;

@@ -1,8 +1,9 @@
-// The library's style and widgets as drawn: pixels of rendered images.
+// The library's style and widgets as drawn (pixels of rendered images), and the dialog window.
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SmallTestProcessor.h"
 
 #include "gui/BlockToggle.h"
+#include "gui/DialogWindow.h"
 #include "gui/LookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -400,5 +401,32 @@ TEST (LookAndFeelLifeCycle, DestroyingTheInstalledOneRestoresTheFrameworksDefaul
 
     delete style;
     EXPECT_EQ (dynamic_cast<vf::gui::LookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+TEST (DialogWindowWatch, HidesWhenTheWatchedComponentIsDeleted)
+{
+    auto watched = std::make_unique<juce::Component>();
+    juce::Component other;
+    vf::gui::DialogWindow dialog ("Options", watched.get());
+    dialog.setVisible (true);
+
+    other.setVisible (false);   // other components' changes are not watched
+    EXPECT_TRUE (dialog.isVisible());
+
+    watched.reset();
+    EXPECT_FALSE (dialog.isVisible());
+}
+
+TEST (DialogWindowWatch, CloseButtonHides)
+{
+    vf::gui::DialogWindow dialog ("Options", nullptr);
+    dialog.setVisible (true);
+    dialog.closeButtonPressed();
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (dialog.getContentComponent(), &dialog.interface);
 }
 } // namespace
