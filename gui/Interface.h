@@ -36,6 +36,8 @@ class LookAndFeel;
     would own more than maxComponents components, or when a template uses itself.
 
     Message thread only: the owner's calls, the framework's component and timer callbacks.
+    Loading allocates; a layout reuses the context's block of 1024 items and allocates only for
+    a larger tree.
 */
 class Interface : public juce::Component,
                   private juce::Timer,

@@ -5,9 +5,11 @@
 //  - text the bounded reader accepts parses no deeper than the reader measured;
 //  - a load ends either with a built tree or with messages that say why not;
 //  - the interface never owns more components than its limit;
-//  - laying out, drawing, moving parameters and clearing all go through.
+//  - laying out, drawing, moving parameters and clearing all go through, and so do the
+//    asynchronous messages they posted, which are delivered before the next input.
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MessageLoop.h"
 
 #include "engine/FerrinAudioProcessor.h"
 #include "gui/BoundedXmlReader.h"
@@ -62,6 +64,15 @@ int depthOf (const juce::XmlElement& root)
     return deepest;
 }
 
+/** Delivers what is waiting in the message queue; without it every message posted by one input
+    would stay queued for the rest of the run. */
+void drainMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 void checkReader (const uint8_t* data, size_t size)
 {
     const auto text = vf::gui::BoundedXmlReader::decodeText (data, size);
@@ -77,6 +88,15 @@ void checkReader (const uint8_t* data, size_t size)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The framework and the desktop (which starts a process to ask for the dark mode) are made
+    // before the first input, so that no input pays for them.
+    fixture();
+    juce::Desktop::getInstance();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& f = fixture();
@@ -85,33 +105,44 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     std::vector<char> text (data, data + size);
     text.push_back (0);
 
-    GuiTest::InspectableInterface interface;
-    GuiTest::registerTestFactories (interface);
-    interface.valueTreeState = &f.processor.apvts;
-    interface.eventSink = &f.sink;
-    interface.setSize (200, 100);
+    {
+        GuiTest::InspectableInterface interface;
+        GuiTest::registerTestFactories (interface);
+        interface.valueTreeState = &f.processor.apvts;
+        interface.eventSink = &f.sink;
+        interface.setSize (200, 100);
 
-    interface.loadFromMemory (text.data());
+        interface.loadFromMemory (text.data());
 
-    check (interface.root != nullptr || ! interface.messages.isEmpty(), "a failed load says why");
-    check (interface.components.size() <= vf::gui::Interface::maxComponents, "components within the limit");
+        check (interface.root != nullptr || ! interface.messages.isEmpty(), "a failed load says why");
+        check (interface.components.size() <= vf::gui::Interface::maxComponents, "components within the limit");
 
-    for (auto* component : interface.components)
-        check (component->getParentComponent() == &interface, "built components are the interface's children");
+        for (auto* component : interface.components)
+            check (component->getParentComponent() == &interface, "built components are the interface's children");
 
-    interface.performLayout();
+        interface.performLayout();
 
-    // Drawn at most 64 by 64 pixels: enough to reach every paint routine quickly.
-    const auto area = interface.getLocalBounds().getIntersection ({ 0, 0, 64, 64 });
+        // Drawn at most 64 by 64 pixels: enough to reach every paint routine quickly.
+        const auto area = interface.getLocalBounds().getIntersection ({ 0, 0, 64, 64 });
 
-    if (! area.isEmpty())
-        interface.createComponentSnapshot (area, true, 1.0f);
+        if (! area.isEmpty())
+            interface.createComponentSnapshot (area, true, 1.0f);
 
-    // Parameters moving under the bound controls, on the message thread.
-    for (auto* parameter : f.processor.getParameters())
-        parameter->setValueNotifyingHost (1.0f - parameter->getValue());
+        // Parameters moving under the bound controls, on the message thread.
+        for (auto* parameter : f.processor.getParameters())
+            parameter->setValueNotifyingHost (1.0f - parameter->getValue());
 
-    interface.clear();
-    check (interface.getNumChildComponents() == 0 && interface.attachments.getNumAttachments() == 0, "clear leaves nothing");
+        // Half the inputs have the posted messages delivered with the tree still there.
+        if ((size & 1) != 0)
+            drainMessages();
+
+        interface.clear();
+        check (interface.getNumChildComponents() == 0 && interface.attachments.getNumAttachments() == 0, "clear leaves nothing");
+    }
+
+    drainMessages();
+
+    // What the sink heard would otherwise pile up from input to input.
+    f.sink.events.clear();
     return 0;
 }
