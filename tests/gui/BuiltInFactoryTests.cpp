@@ -159,6 +159,21 @@ TEST_F (BuiltInElements, LabelTextTakesTheVariableAndIsMeasuredWithIt)
     EXPECT_EQ (label.getWidth(), (int) std::ceil (label.getFont().getStringWidthFloat ("1.2.0")) + 10);
 }
 
+TEST_F (BuiltInElements, EditableLabelGivesItsEditorItsJustification)
+{
+    load ("<label id='e' editable='true' justify='right'>5.0 dB</label>");
+
+    auto& label = find<juce::Label> ("e");
+    EXPECT_TRUE (label.isEditableOnSingleClick());
+    EXPECT_FALSE (label.isEditableOnDoubleClick());
+
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (label.getCurrentTextEditor()->getJustificationType().getFlags(),
+               juce::Justification::left | juce::Justification::right);
+    label.hideEditor (true);
+}
+
 TEST_F (BuiltInElements, TextEditorTakesItsAttributes)
 {
     load ("<textedit id='e' readonly='true' multiline='true' color='#FF112233' fontsize='18'>Notes</textedit>");

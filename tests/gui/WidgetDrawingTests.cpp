@@ -384,6 +384,40 @@ TEST (SliderDrawing, LinearHasTracksAndNoThumb)
 }
 
 //==============================================================================
+TEST (PopupMenuDrawing, BackgroundWithABrighterOnePixelOutline)
+{
+    vf::gui::LookAndFeel style;
+    juce::Image image (juce::Image::ARGB, 50, 30, true);
+    {
+        juce::Graphics g (image);
+        style.drawPopupMenuBackground (g, 50, 30);
+    }
+
+    const juce::Colour background (0xFF373737);
+    EXPECT_EQ (argb (image, 25, 15), background.getARGB());
+    EXPECT_EQ (argb (image, 25, 0), background.brighter (0.4f).getARGB());
+    EXPECT_EQ (argb (image, 0, 15), background.brighter (0.4f).getARGB());
+    EXPECT_EQ (argb (image, 1, 15), background.getARGB());
+}
+
+TEST (TextEditorDrawing, OutlineIsOnePixelInTheOutlineColour)
+{
+    vf::gui::LookAndFeel style;
+    juce::TextEditor editor;
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFFFF0000));
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF000000));
+    juce::Image image (juce::Image::ARGB, 50, 30, true);
+    {
+        juce::Graphics g (image);
+        style.drawTextEditorOutline (g, 50, 30, editor);
+    }
+
+    EXPECT_EQ (argb (image, 25, 0), 0xFFFF0000u);
+    EXPECT_EQ (argb (image, 49, 15), 0xFFFF0000u);
+    EXPECT_EQ (image.getPixelAt (25, 1).getAlpha(), 0);
+}
+
+//==============================================================================
 TEST (LookAndFeelFonts, PopupMenusAndComboBoxesUseTheDefaultFont)
 {
     vf::gui::LookAndFeel style;
