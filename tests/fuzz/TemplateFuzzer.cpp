@@ -1,5 +1,6 @@
-// libFuzzer target: arbitrary bytes loaded as a template into an interface that has the test
-// elements registered and is bound to the plug-in's parameters.
+// libFuzzer target: arbitrary bytes loaded as a template into an interface that has the
+// library's own elements and the test elements registered and is bound to the plug-in's
+// parameters.
 //
 // Beyond not crashing, hanging or exhausting memory, it checks that
 //  - text the bounded reader accepts parses no deeper than the reader measured;
@@ -8,41 +9,25 @@
 //  - laying out, drawing, moving parameters and clearing all go through, and so do the
 //    asynchronous messages they posted, which are delivered before the next input.
 
+#include "FuzzSupport.h"
+
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 
-#include "engine/FerrinAudioProcessor.h"
 #include "gui/BoundedXmlReader.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
-struct Fixture
-{
-    // Created once and kept until the process ends: tearing the framework down from static
-    // destructors, after libFuzzer has started exiting, is not worth the trouble.
-    juce::ScopedJuceInitialiser_GUI juce;
-    FerrinAudioProcessor processor;
-    GuiTest::RecordingSink sink;
-};
+using FuzzSupport::check;
 
-Fixture& fixture()
+/** The sink every input's interface reports to, kept for the whole run like the processor. */
+GuiTest::RecordingSink& sink()
 {
-    static auto* instance = new Fixture();
+    static auto* instance = new GuiTest::RecordingSink();
     return *instance;
-}
-
-void check (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "check failed: %s\n", what);
-        std::abort();
-    }
 }
 
 int depthOf (const juce::XmlElement& root)
@@ -92,14 +77,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // The framework and the desktop (which starts a process to ask for the dark mode) are made
     // before the first input, so that no input pays for them.
-    fixture();
+    FuzzSupport::processor();
     juce::Desktop::getInstance();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& f = fixture();
+    auto& processor = FuzzSupport::processor();
     checkReader (data, size);
 
     std::vector<char> text (data, data + size);
@@ -108,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         GuiTest::InspectableInterface interface;
         GuiTest::registerTestFactories (interface);
-        interface.valueTreeState = &f.processor.apvts;
-        interface.eventSink = &f.sink;
+        interface.valueTreeState = &processor.apvts;
+        interface.eventSink = &sink();
         interface.setSize (200, 100);
 
         interface.loadFromMemory (text.data());
@@ -129,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             interface.createComponentSnapshot (area, true, 1.0f);
 
         // Parameters moving under the bound controls, on the message thread.
-        for (auto* parameter : f.processor.getParameters())
+        for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (1.0f - parameter->getValue());
 
         // Half the inputs have the posted messages delivered with the tree still there.
@@ -143,6 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     drainMessages();
 
     // What the sink heard would otherwise pile up from input to input.
-    f.sink.events.clear();
+    sink().events.clear();
     return 0;
 }
