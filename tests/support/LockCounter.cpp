@@ -133,7 +133,7 @@ NextDefinition<CondClockUntil> nextCondClockwait { "pthread_cond_clockwait" };
 #if ! TAMSEL_THREAD_SANITIZER
 
 // The replacements: count, then call the C library's definition with the same arguments.
-// Their exception specifications repeat the C library's declarations.
+// Their noexcept clauses repeat the C library's declarations.
 // Under AddressSanitizer they take the place of the runtime's own wrappers of these functions
 // (weak definitions, which only pass the call on there); under ThreadSanitizer, whose wrappers
 // record every lock to find races and inversions, there are none.
