@@ -21,6 +21,8 @@
 
 namespace
 {
+using GuiTest::depthOf;
+
 using FuzzSupport::check;
 
 /** The sink every input's interface reports to, kept for the whole run like the processor. */
@@ -28,25 +30,6 @@ GuiTest::RecordingSink& sink()
 {
     static auto* instance = new GuiTest::RecordingSink();
     return *instance;
-}
-
-int depthOf (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-
-    while (! pending.empty())
-    {
-        const auto [element, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max (deepest, depth);
-
-        for (auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                pending.push_back ({ child, depth + 1 });
-    }
-
-    return deepest;
 }
 
 /** Delivers what is waiting in the message queue; without it every message posted by one input

@@ -1,31 +1,14 @@
 // Outside XML: decoding bytes, and what the framework's parser is and is not given.
 #include "gui/BoundedXmlReader.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+using GuiTest::depthOf;
 using vf::gui::BoundedXmlReader;
 
 namespace
 {
-int depthOf (const juce::XmlElement& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-
-    while (! pending.empty())
-    {
-        const auto [element, depth] = pending.back();
-        pending.pop_back();
-        deepest = std::max (deepest, depth);
-
-        for (auto* child : element->getChildIterator())
-            if (! child->isTextElement())
-                pending.push_back ({ child, depth + 1 });
-    }
-
-    return deepest;
-}
-
 /** Built as std::string: appending to a juce::String copies it every time. */
 juce::String repeated (const char* text, int times)
 {

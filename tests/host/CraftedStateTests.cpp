@@ -15,6 +15,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/support/HostedBundle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,12 +35,6 @@ constexpr char privateDataMagic[] = "JUCEPrivateData";
 constexpr size_t magicSize = sizeof (privateDataMagic) - 1;
 constexpr size_t sizeFieldSize = 8;
 constexpr size_t trailerSize = sizeFieldSize + magicSize;
-
-juce::File bundle()
-{
-    // <bundle>/Contents/<arch>-linux/<name>.so
-    return juce::File (TAMSEL_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-}
 
 void appendLittleEndian64 (Bytes& bytes, uint64_t value)
 {
@@ -255,10 +251,10 @@ class CraftedComponentState : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        ASSERT_TRUE (HostedBundle::location().isDirectory()) << HostedBundle::location().getFullPathName();
 
-        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
-        ASSERT_EQ (descriptions.size(), 1);
+        hosted.describe();
+        ASSERT_EQ (hosted.descriptions.size(), 1);
 
         instance = load();
         ASSERT_NE (instance, nullptr);
@@ -291,7 +287,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto loaded = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        auto loaded = hosted.load (error);
         EXPECT_TRUE (error.isEmpty()) << error;
         return loaded;
     }
@@ -362,8 +358,7 @@ protected:
         EXPECT_EQ (stateOf (*component), saved);
     }
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    HostedBundle hosted;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Steinberg::Vst::IComponent* component = nullptr;
 

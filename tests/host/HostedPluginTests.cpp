@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/support/HostedBundle.h"
 #include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +11,15 @@
 
 namespace
 {
-juce::File bundle()
-{
-    // <bundle>/Contents/<arch>-linux/<name>.so
-    return juce::File (TAMSEL_VST3_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
 class HostedPlugin : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (bundle().isDirectory()) << bundle().getFullPathName();
+        ASSERT_TRUE (HostedBundle::location().isDirectory()) << HostedBundle::location().getFullPathName();
 
-        format.findAllTypesForFile (descriptions, bundle().getFullPathName());
-        ASSERT_EQ (descriptions.size(), 1);
+        hosted.describe();
+        ASSERT_EQ (hosted.descriptions.size(), 1);
 
         instance = load();
         ASSERT_NE (instance, nullptr);
@@ -33,7 +28,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto loaded = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        auto loaded = hosted.load (error);
         EXPECT_TRUE (error.isEmpty()) << error;
         return loaded;
     }
@@ -43,8 +38,7 @@ protected:
         return *instance->getParameters()[index];
     }
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    HostedBundle hosted;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -67,7 +61,7 @@ using SignalMeasures::allFinite;
 
 TEST_F (HostedPlugin, DescribesItselfUnderItsIdentity)
 {
-    const auto& d = *descriptions[0];
+    const auto& d = *hosted.descriptions[0];
 
     EXPECT_EQ (d.name, "Tamsel Compressor");
     EXPECT_EQ (d.descriptiveName, "Tamsel Compressor");

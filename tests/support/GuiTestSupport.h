@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -169,4 +170,24 @@ public:
     explicit TestEditor (juce::AudioProcessor& processorToEdit) : AudioProcessorEditor (processorToEdit) {}
     void paint (juce::Graphics&) override {}
 };
+/** How many elements deep the tree goes (the root alone is 1); text elements do not count.
+    Walked without recursion, so any depth can be measured. */
+inline int depthOf (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+
+        for (auto* child : element->getChildIterator())
+            if (! child->isTextElement())
+                pending.push_back ({ child, depth + 1 });
+    }
+
+    return deepest;
+}
 } // namespace GuiTest
