@@ -1,9 +1,8 @@
 #include "editor/SmallButton.h"
 
 #include "editor/ButtonShading.h"
+#include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
-
-#include <iterator>
 
 namespace
 {

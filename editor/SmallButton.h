@@ -3,17 +3,18 @@
 #include "gui/FactoryParams.h"
 #include "gui/FontaudioTypeface.h"
 #include "gui/ForkawesomeTypeface.h"
-#include "gui/Interface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vf::gui { class Interface; }
 
 /**
     A small rounded button that shows one icon, chosen by icon set (0 fontaudio, 1 forkawesome)
     and index; its text is kept but never drawn. It darkens while pressed and brightens under
     the mouse, and turns red with a white icon while on when clicks toggle it.
 
-    Keeps both icon typefaces alive while it exists. Message thread only; allocates nothing
-    after construction beyond its text. An unknown set or index shows no icon.
+    Keeps both icon typefaces alive while it exists. Message thread only; painting makes the
+    icon's one-character text. An unknown set or index shows no icon.
 */
 class SmallButton : public juce::TextButton
 {

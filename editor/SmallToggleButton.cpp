@@ -1,5 +1,7 @@
 #include "editor/SmallToggleButton.h"
 
+#include "gui/Interface.h"
+
 SmallToggleButton::SmallToggleButton()
 {
     setClickingTogglesState (true);

@@ -1,6 +1,7 @@
 #include "editor/SwitchComponent.h"
 
 #include "editor/ButtonShading.h"
+#include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
 
 SwitchComponent::SwitchComponent() = default;

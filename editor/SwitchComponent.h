@@ -1,17 +1,18 @@
 #pragma once
 
 #include "gui/FactoryParams.h"
-#include "gui/Interface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vf::gui { class Interface; }
 
 /**
     An on/off switch drawn as a sliding knob with a white dot on a dark track: off puts the red
     knob on the left with caption A to its right, on puts the blue knob on the right with
-    caption B to its left. The knob is as large as the track's height allows, and darkens while
-    pressed and brightens under the mouse.
+    caption B to its left. The knob is as large as the track allows; it darkens while pressed
+    and brightens under the mouse.
 
-    Message thread only; allocates only when its captions change. No floating-point input.
+    Message thread only; painting makes the caption's font. No floating-point input.
 */
 class SwitchComponent : public juce::ToggleButton
 {
