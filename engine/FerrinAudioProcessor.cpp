@@ -448,10 +448,7 @@ void FerrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* FerrinAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined with the editor (editor/FerrinAudioProcessorEditor.cpp).
 
 bool FerrinAudioProcessor::hasEditor() const { return true; }
 

@@ -1,0 +1,108 @@
+#include "editor/FerrinAudioProcessorEditor.h"
+
+#include "editor/LEDComponent.h"
+#include "editor/LookAndFeel.h"
+#include "editor/MeterComponent.h"
+#include "editor/SmallButton.h"
+#include "editor/SmallToggleButton.h"
+#include "editor/SwitchComponent.h"
+#include "engine/FerrinAudioProcessor.h"
+#include "gui/TypefaceList.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** The gain of a level in dB: 0 at -100 dB and below. */
+float decibelsToGain (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+} // namespace
+
+FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      audioProcessor (processorToEdit)
+{
+    using vf::gui::FactoryParams;
+
+    interface.registerFactory ("meter", createMeterComponent);
+    interface.registerFactory ("led", createLEDComponent);
+    interface.registerFactory ("switch", [this] (const FactoryParams& params) { return createSwitchComponent (interface, params); });
+    interface.registerFactory ("smallbutton", [this] (const FactoryParams& params) { return createSmallButton (interface, params); });
+    interface.registerFactory ("smalltoggle", [this] (const FactoryParams& params) { return createSmallToggleButton (interface, params); });
+
+    interface.valueTreeState = &audioProcessor.apvts;
+    interface.eventSink = this;
+
+    // A name already in the list keeps its typeface: later editors add nothing.
+    auto* typefaces = vf::gui::TypefaceList::getInstance();
+    typefaces->addFromMemory ("Roboto", BinaryData::RobotoRegular_ttf, (size_t) BinaryData::RobotoRegular_ttfSize);
+    typefaces->addFromMemory ("Roboto Bold", BinaryData::RobotoBold_ttf, (size_t) BinaryData::RobotoBold_ttfSize);
+    typefaces->addFromMemory ("Bank Gothic", BinaryData::BankGothic_ttf, (size_t) BinaryData::BankGothic_ttfSize);
+
+    interface.setDefaultTypeface ("Roboto");
+    interface.setDefaultFontSize (15.0f);
+    interface.setLookAndFeel (LookAndFeel::getInstance());
+
+    // Everything the build needs is in place: factories, state, event sink, fonts, style.
+    interface.loadFromMemory (BinaryData::interface_xml);
+
+    // Sizes this editor from the template (540 by 380, not resizable).
+    interface.attachTo (*this);
+
+    startTimer (16);
+}
+
+FerrinAudioProcessorEditor::~FerrinAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+void FerrinAudioProcessorEditor::paint (juce::Graphics&) {}
+
+void FerrinAudioProcessorEditor::resized() {}
+
+void FerrinAudioProcessorEditor::timerCallback()
+{
+    auto* low = dynamic_cast<MeterComponent*> (interface.findComponentById (&interface, "meter-low"));
+    auto* mid = dynamic_cast<MeterComponent*> (interface.findComponentById (&interface, "meter-mid"));
+    auto* high = dynamic_cast<MeterComponent*> (interface.findComponentById (&interface, "meter-high"));
+    auto* clipped = dynamic_cast<LEDComponent*> (interface.findComponentById (&interface, "led-clipped"));
+
+    const auto range = audioProcessor.rawValues[FerrinAudioProcessor::rawRange]->load();
+    const auto floor = decibelsToGain (-range);
+
+    float levels[FerrinAudioProcessor::numMeterLevels];
+
+    for (size_t i = 0; i < audioProcessor.meterLevels.size(); ++i)
+        levels[i] = audioProcessor.meterLevels[i].load();
+
+    if (low != nullptr)
+        low->setValues (levels[0], levels[3], floor);
+
+    if (mid != nullptr)
+        mid->setValues (levels[1], levels[4], floor);
+
+    if (high != nullptr)
+        high->setValues (levels[2], levels[5], floor);
+
+    if (clipped != nullptr)
+        clipped->setLevel (std::max ({ levels[3], levels[4], levels[5] }) - 1.0f);
+}
+
+void FerrinAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    if (button != nullptr && button->getComponentID() == "presets")
+        audioProcessor.presets.showMenu();
+}
+
+//==============================================================================
+// The processor's editor is defined here, so that the engine's own sources know nothing of it.
+juce::AudioProcessorEditor* FerrinAudioProcessor::createEditor()
+{
+    return new FerrinAudioProcessorEditor (*this);
+}

@@ -1,0 +1,217 @@
+// The plug-in's editor as a host opens it: the built bundle loaded through the framework's VST3
+// hosting, its view embedded in a window of the host, looked at on the X server's screen and
+// driven with the server's own mouse.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tests/support/ForgivingXErrors.h"
+#include "tests/support/HostedBundle.h"
+#include "tests/support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+// After every framework header: Xlib's macros would clash with their names.
+#include "tests/support/XScreen.h"
+
+namespace
+{
+// Where things are in the editor's template, in editor coordinates.
+const juce::Rectangle<int> attackKnobAndLabel { 186, 134, 64, 53 };
+const juce::Point<int> rangeKnobCentre { 97, 181 };
+const juce::Point<int> headerPanelPoint { 270, 22 };
+
+/** Counts the change gestures the host hears for every parameter of the instance. */
+class GestureRecorder : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureRecorder (juce::AudioPluginInstance& instanceToWatch) : instance (instanceToWatch)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~GestureRecorder() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+    }
+
+    std::atomic<int> starts { 0 }, ends { 0 }, changes { 0 };
+    std::atomic<int> lastIndex { -1 };
+
+private:
+    void parameterValueChanged (int, float) override { ++changes; }
+
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        lastIndex = index;
+        ++(starting ? starts : ends);
+    }
+
+    juce::AudioPluginInstance& instance;
+};
+
+class HostedEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! screen.isUsable())
+            GTEST_SKIP() << "no X display with the XTEST extension";
+
+        tolerateXErrors();
+        hosted.describe();
+        ASSERT_EQ (hosted.descriptions.size(), 1);
+
+        juce::String error;
+        instance = hosted.load (error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->prepareToPlay (48000.0, 512);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+
+        if (instance != nullptr)
+            instance->releaseResources();
+
+        instance.reset();
+        MessageLoop::runFor (20);
+    }
+
+    /** Opens the editor in a window of its own at a fixed place on the screen and waits until
+        the plug-in has drawn its header panel there. */
+    void openEditor()
+    {
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000))
+            << "the plug-in's view never showed its header panel";
+    }
+
+    /** The editor as it is on the screen. */
+    juce::Image grab() const
+    {
+        return screen.grab (editor->getScreenBounds());
+    }
+
+    juce::uint32 pixel (juce::Point<int> point) const
+    {
+        return screen.grab (juce::Rectangle<int> (1, 1) + editor->getScreenPosition() + point).getPixelAt (0, 0).getARGB();
+    }
+
+    /** The smallest rectangle holding every pixel that differs between the two images. */
+    static juce::Rectangle<int> differences (const juce::Image& a, const juce::Image& b)
+    {
+        juce::Rectangle<int> changed;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                : changed.getUnion ({ x, y, 1, 1 });
+
+        return changed;
+    }
+
+    juce::AudioProcessorParameter& parameterNamed (const juce::String& name)
+    {
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == name)
+                return *parameter;
+
+        throw std::invalid_argument (name.toStdString());
+    }
+
+    XScreen screen;
+    HostedBundle hosted;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (HostedEditor, OpensAt540By380AndKeepsItsSize)
+{
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 540);
+    EXPECT_EQ (editor->getHeight(), 380);
+    ASSERT_EQ (editor->getNumChildComponents(), 1);
+
+    // The host asks for more room; a plug-in view that cannot resize keeps its size.
+    editor->setSize (700, 500);
+    MessageLoop::runFor (50);
+    EXPECT_EQ (editor->getChildComponent (0)->getWidth(), 540);
+    EXPECT_EQ (editor->getChildComponent (0)->getHeight(), 380);
+}
+
+TEST_F (HostedEditor, AKnobAndItsLabelFollowAParameterMovedByTheHost)
+{
+    openEditor();
+    MessageLoop::runFor (100);
+    const auto before = grab();
+
+    parameterNamed ("Attack").setValueNotifyingHost (0.9f);
+
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, grab()).isEmpty(); }, 5000))
+        << "nothing on screen changed";
+    MessageLoop::runFor (100);
+
+    // The attack knob and its value label changed, and nothing else.
+    const auto changed = differences (before, grab());
+    EXPECT_TRUE (attackKnobAndLabel.contains (changed)) << changed.toString();
+    EXPECT_GT (changed.getHeight(), 40) << "knob and label: " << changed.toString();
+}
+
+TEST_F (HostedEditor, DraggingAKnobIsOneGestureForTheHost)
+{
+    openEditor();
+    MessageLoop::runFor (100);
+
+    auto& range = parameterNamed ("Range");
+    const auto valueBefore = range.getValue();
+    GestureRecorder host (*instance);
+
+    const auto knob = editor->getScreenPosition() + rangeKnobCentre;
+    screen.moveMouseTo (knob);
+    MessageLoop::runFor (50);
+    screen.pressLeftButton (true);
+    MessageLoop::runFor (50);
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        screen.moveMouseTo (knob.translated (0, -5 * step));
+        MessageLoop::runFor (20);
+    }
+
+    screen.pressLeftButton (false);
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return host.ends.load() > 0; }, 5000));
+    MessageLoop::runFor (100);
+
+    EXPECT_EQ (host.starts.load(), 1);
+    EXPECT_EQ (host.ends.load(), 1);
+    EXPECT_EQ (host.lastIndex.load(), range.getParameterIndex());
+    EXPECT_GT (host.changes.load(), 0);
+    EXPECT_GT (range.getValue(), valueBefore) << "dragging up turns the knob up";
+}
+
+TEST_F (HostedEditor, ClosesAndOpensAgain)
+{
+    openEditor();
+    const auto first = grab();
+    editor.reset();
+    MessageLoop::runFor (100);
+
+    openEditor();
+    MessageLoop::runFor (100);
+    const auto second = grab();
+
+    EXPECT_TRUE (differences (first, second).isEmpty()) << "the reopened editor looks as it did: "
+                                                         << differences (first, second).toString();
+    EXPECT_EQ (pixel ({ 5, 5 }), 0xFF373737u);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+/** The X server as a user sees it: what is on screen, and a mouse driven through the XTEST
+    extension, so that a plug-in's own window (which the host only embeds) gets real input.
+    A connection of its own, separate from the framework's. Message thread only. */
+class XScreen
+{
+public:
+    XScreen() : display (XOpenDisplay (nullptr))
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        hasXTest = display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
+    }
+
+    ~XScreen()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    XScreen (const XScreen&) = delete;
+    XScreen& operator= (const XScreen&) = delete;
+
+    /** Whether there is a display with the XTEST extension. */
+    bool isUsable() const { return hasXTest; }
+
+    /** The pixels of an area of the screen, opaque ARGB. */
+    juce::Image grab (juce::Rectangle<int> area) const
+    {
+        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        XSync (display, False);
+        auto* pixels = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                  (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+        if (pixels == nullptr)
+            return image;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xFF000000u | (XGetPixel (pixels, x, y) & 0xFFFFFFu))));
+
+        XDestroyImage (pixels);
+        return image;
+    }
+
+    void moveMouseTo (juce::Point<int> screenPosition) const
+    {
+        XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+        XFlush (display);
+    }
+
+    void pressLeftButton (bool down) const
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XFlush (display);
+    }
+
+private:
+    Display* display;
+    bool hasXTest = false;
+};
