@@ -21,6 +21,19 @@ std::unique_ptr<FerrinAudioProcessorEditor> makeEditor (FerrinAudioProcessor& pr
     return std::unique_ptr<FerrinAudioProcessorEditor> (dynamic_cast<FerrinAudioProcessorEditor*> (processor.createEditor()));
 }
 
+/** Times each construction alone: destroying the editor is left out. */
+void timeConstructions (benchmark::State& state, FerrinAudioProcessor& processor)
+{
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto editor = makeEditor (processor);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+        benchmark::DoNotOptimize (editor.get());
+    }
+}
+
 void EditorConstructFirst (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -32,14 +45,7 @@ void EditorConstructFirst (benchmark::State& state)
         return;
     }
 
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto editor = makeEditor (processor);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
-        benchmark::DoNotOptimize (editor.get());
-    }
+    timeConstructions (state, processor);
 }
 
 void EditorConstructAgain (benchmark::State& state)
@@ -48,14 +54,7 @@ void EditorConstructAgain (benchmark::State& state)
     FerrinAudioProcessor processor;
     makeEditor (processor).reset();   // fonts and look and feel are shared from here on
 
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto editor = makeEditor (processor);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
-        benchmark::DoNotOptimize (editor.get());
-    }
+    timeConstructions (state, processor);
 }
 
 void EditorPaint (benchmark::State& state)
