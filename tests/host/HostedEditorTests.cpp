@@ -20,6 +20,7 @@ namespace
 const juce::Rectangle<int> attackKnobAndLabel { 186, 134, 64, 53 };
 const juce::Point<int> rangeKnobCentre { 97, 181 };
 const juce::Point<int> headerPanelPoint { 270, 22 };
+const juce::Point<int> presetsButtonCentre { 500, 74 };
 
 /** Counts the change gestures the host hears for every parameter of the instance. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
@@ -214,4 +215,35 @@ TEST_F (HostedEditor, ClosesAndOpensAgain)
     EXPECT_TRUE (differences (first, second).isEmpty()) << "the reopened editor looks as it did: "
                                                          << differences (first, second).toString();
     EXPECT_EQ (pixel ({ 5, 5 }), 0xFF373737u);
+}
+
+TEST_F (HostedEditor, APresetMenuLeftOpenGoesAwayWithThePlugIn)
+{
+    openEditor();
+    MessageLoop::runFor (100);
+
+    // The menu opens at the mouse pointer, as a window of its own, reaching out to the right
+    // of the editor; look there, where nothing else is.
+    const auto button = editor->getScreenPosition() + presetsButtonCentre;
+    const juce::Rectangle<int> besideThePointer (editor->getScreenBounds().getRight() + 5, button.y + 10, 30, 30);
+    screen.moveMouseTo (button);
+    MessageLoop::runFor (50);
+    const auto before = screen.grab (besideThePointer);
+
+    screen.pressLeftButton (true);
+    MessageLoop::runFor (30);
+    screen.pressLeftButton (false);
+
+    // Moving away from the button keeps the menu (no item is under the pointer once it leaves).
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+        << "no menu appeared";
+
+    // Close the editor, then unload the plug-in with the menu still open.
+    editor.reset();
+    MessageLoop::runFor (100);
+    instance->releaseResources();
+    instance.reset();
+
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+        << "the menu stayed on screen after the plug-in went";
 }
