@@ -11,9 +11,12 @@
 #include "gui/TypefaceList.h"
 
 #include "tests/support/ForgivingXErrors.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostNotificationRecorder.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/PlainParameterValues.h"
+
+#include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,28 @@ TEST_F (Editor, BuildsEveryWidgetOfTheTemplate)
 
     EXPECT_NE (find<MeterComponent> ("meter-low"), nullptr);
     EXPECT_NE (find<LEDComponent> ("led-clipped"), nullptr);
+}
+
+TEST_F (Editor, TheEmbeddedTemplateBuildsWithoutAnErrorOrWarning)
+{
+    // An interface set up as the editor sets up its own, whose messages can be read.
+    GuiTest::InspectableInterface checked;
+    GuiTest::RecordingSink sink;
+    checked.registerFactory ("meter", createMeterComponent);
+    checked.registerFactory ("led", createLEDComponent);
+    checked.registerFactory ("switch", [&] (const vf::gui::FactoryParams& p) { return createSwitchComponent (checked, p); });
+    checked.registerFactory ("smallbutton", [&] (const vf::gui::FactoryParams& p) { return createSmallButton (checked, p); });
+    checked.registerFactory ("smalltoggle", [&] (const vf::gui::FactoryParams& p) { return createSmallToggleButton (checked, p); });
+    checked.valueTreeState = &processor.apvts;
+    checked.eventSink = &sink;
+    checked.setDefaultTypeface ("Roboto");   // the editor made by the fixture registered the fonts
+    checked.setDefaultFontSize (15.0f);
+    checked.loadFromMemory (BinaryData::interface_xml);
+
+    EXPECT_TRUE (checked.messages.isEmpty()) << checked.messageTexts().joinIntoString (" | ");
+    EXPECT_EQ (checked.getWidth(), 540);
+    EXPECT_EQ (checked.getHeight(), 380);
+    EXPECT_EQ (checked.components.size(), interface().getNumChildComponents());
 }
 
 TEST_F (Editor, ShowsTheVersionAndTheMaker)
