@@ -28,7 +28,10 @@ LookAndFeel::~LookAndFeel()
 LookAndFeel* LookAndFeel::getInstance()
 {
     if (instance == nullptr)
+    {
+        makeDesktopBeforeLookAndFeel();
         instance = new LookAndFeel();
+    }
 
     return instance;
 }

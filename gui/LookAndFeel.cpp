@@ -22,6 +22,15 @@ void SmallCaretComponent::paint (juce::Graphics& g)
 //==============================================================================
 LookAndFeel* LookAndFeel::defaultInstance = nullptr;
 
+void LookAndFeel::makeDesktopBeforeLookAndFeel()
+{
+    // Objects deleted at shutdown go in the reverse order of their making. An installed look and
+    // feel hands the desktop back its own default when it is deleted; were the desktop made
+    // after it (installing it makes one), the desktop would be gone by then and a new one would
+    // be made in the middle of the shutdown and never deleted.
+    juce::Desktop::getInstance();
+}
+
 LookAndFeel::LookAndFeel()
 {
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x77000000));
@@ -47,7 +56,10 @@ LookAndFeel::~LookAndFeel()
 LookAndFeel* LookAndFeel::getDefault()
 {
     if (defaultInstance == nullptr)
+    {
+        makeDesktopBeforeLookAndFeel();
         defaultInstance = new LookAndFeel();
+    }
 
     return defaultInstance;
 }

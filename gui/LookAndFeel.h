@@ -33,6 +33,10 @@ public:
     /** The library's own instance, created on first use. */
     static LookAndFeel* getDefault();
 
+    /** Makes the framework's desktop if there is none yet. A process-wide instance that the
+        framework deletes at shutdown must be made after the desktop: call this first. */
+    static void makeDesktopBeforeLookAndFeel();
+
     bool isInitialised() const;
 
     /** Makes this the framework's default look and feel once. */
