@@ -120,8 +120,8 @@ TEST_F (Editor, BuildsEveryWidgetOfTheTemplate)
 TEST_F (Editor, TheEmbeddedTemplateBuildsWithoutAnErrorOrWarning)
 {
     // An interface set up as the editor sets up its own, whose messages can be read.
+    GuiTest::RecordingSink sink;   // outlives the interface, which tells it when it clears
     GuiTest::InspectableInterface checked;
-    GuiTest::RecordingSink sink;
     checked.registerFactory ("meter", createMeterComponent);
     checked.registerFactory ("led", createLEDComponent);
     checked.registerFactory ("switch", [&] (const vf::gui::FactoryParams& p) { return createSwitchComponent (checked, p); });
