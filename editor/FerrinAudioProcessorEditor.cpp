@@ -27,13 +27,7 @@ FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& pr
     : juce::AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit)
 {
-    using vf::gui::FactoryParams;
-
-    interface.registerFactory ("meter", createMeterComponent);
-    interface.registerFactory ("led", createLEDComponent);
-    interface.registerFactory ("switch", [this] (const FactoryParams& params) { return createSwitchComponent (interface, params); });
-    interface.registerFactory ("smallbutton", [this] (const FactoryParams& params) { return createSmallButton (interface, params); });
-    interface.registerFactory ("smalltoggle", [this] (const FactoryParams& params) { return createSmallToggleButton (interface, params); });
+    registerElements (interface);
 
     interface.valueTreeState = &audioProcessor.apvts;
     interface.eventSink = this;
@@ -60,6 +54,18 @@ FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& pr
 FerrinAudioProcessorEditor::~FerrinAudioProcessorEditor()
 {
     setLookAndFeel (nullptr);
+}
+
+void FerrinAudioProcessorEditor::registerElements (vf::gui::Interface& owner)
+{
+    using vf::gui::FactoryParams;
+    auto* target = &owner;
+
+    owner.registerFactory ("meter", createMeterComponent);
+    owner.registerFactory ("led", createLEDComponent);
+    owner.registerFactory ("switch", [target] (const FactoryParams& params) { return createSwitchComponent (*target, params); });
+    owner.registerFactory ("smallbutton", [target] (const FactoryParams& params) { return createSmallButton (*target, params); });
+    owner.registerFactory ("smalltoggle", [target] (const FactoryParams& params) { return createSmallToggleButton (*target, params); });
 }
 
 void FerrinAudioProcessorEditor::paint (juce::Graphics&) {}

@@ -32,6 +32,11 @@ public:
     /** Opens the preset menu for the button with ID "presets"; other buttons do nothing. */
     void buttonClicked (juce::Button*) override;
 
+    /** Registers the plug-in's five elements on an interface: "meter", "led", "switch",
+        "smallbutton" and "smalltoggle", in this order. The last three read the interface's
+        event sink and bind through its attachments. */
+    static void registerElements (vf::gui::Interface&);
+
     /** One tick of the 16 ms timer: pushes the meter values, the floor and the clip level into
         the template's meters and LED; a widget that is missing or of another class is skipped. */
     void timerCallback() override;

@@ -122,11 +122,7 @@ TEST_F (Editor, TheEmbeddedTemplateBuildsWithoutAnErrorOrWarning)
     // An interface set up as the editor sets up its own, whose messages can be read.
     GuiTest::RecordingSink sink;   // outlives the interface, which tells it when it clears
     GuiTest::InspectableInterface checked;
-    checked.registerFactory ("meter", createMeterComponent);
-    checked.registerFactory ("led", createLEDComponent);
-    checked.registerFactory ("switch", [&] (const vf::gui::FactoryParams& p) { return createSwitchComponent (checked, p); });
-    checked.registerFactory ("smallbutton", [&] (const vf::gui::FactoryParams& p) { return createSmallButton (checked, p); });
-    checked.registerFactory ("smalltoggle", [&] (const vf::gui::FactoryParams& p) { return createSmallToggleButton (checked, p); });
+    FerrinAudioProcessorEditor::registerElements (checked);
     checked.valueTreeState = &processor.apvts;
     checked.eventSink = &sink;
     checked.setDefaultTypeface ("Roboto");   // the editor made by the fixture registered the fonts

@@ -1,4 +1,5 @@
 // The LED: its size, its clamped and smoothed level, and the two discs it draws.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RepaintCounter.h"
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 TEST (LEDLevel, IsClampedAndFadesAFifthOfTheWayDown)
 {
     LEDComponent led;

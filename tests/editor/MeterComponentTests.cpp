@@ -1,4 +1,5 @@
 // The level meter: its decibel scale, its smoothing, when it repaints and what it draws.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RepaintCounter.h"
 
@@ -13,12 +14,6 @@
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 constexpr juce::uint32 face = 0xFF343434, dim = 0xFF453434, bright = 0xFFBB4646, line = 0xFFDB5353;
 
 /** The linear gain of a level in decibels. */

@@ -1,4 +1,5 @@
 // The small buttons: which icon they show, and their face and icon colours by state.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include "editor/SmallButton.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 //==============================================================================
 struct GlyphCase
 {

@@ -1,5 +1,6 @@
 // The switch as drawn: where its knob and caption go on and off, how the knob shades with the
 // mouse, and the track's own colour.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include "editor/SwitchComponent.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 constexpr juce::uint32 red = 0xFFBB4646, blue = 0xFF4646BB, white = 0xFFFFFFFF;
 
 juce::Image drawSwitch (int width, int height, bool on, juce::Button::ButtonState state = juce::Button::buttonNormal)

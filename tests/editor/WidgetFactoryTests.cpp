@@ -1,9 +1,11 @@
 // The editor's widget factories, through an interface that loads templates: sizes, attributes,
 // parameter bindings, events and the warnings of a binding that cannot be made.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/SmallTestProcessor.h"
 
+#include "editor/FerrinAudioProcessorEditor.h"
 #include "editor/LEDComponent.h"
 #include "editor/MeterComponent.h"
 #include "editor/SmallButton.h"
@@ -19,52 +21,13 @@ using GuiTest::InspectableInterface;
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
-/** The editor's widgets under the element names its templates use. */
-void registerWidgets (vf::gui::Interface& interface)
-{
-    using vf::gui::FactoryParams;
-    auto* owner = &interface;
-
-    interface.registerFactory ("meter", createMeterComponent);
-    interface.registerFactory ("led", createLEDComponent);
-    interface.registerFactory ("switch", [owner] (const FactoryParams& p) { return createSwitchComponent (*owner, p); });
-    interface.registerFactory ("smallbutton", [owner] (const FactoryParams& p) { return createSmallButton (*owner, p); });
-    interface.registerFactory ("smalltoggle", [owner] (const FactoryParams& p) { return createSmallToggleButton (*owner, p); });
-}
-
-class WidgetFactories : public ::testing::Test
+class WidgetFactories : public ::testing::Test,
+                        protected GuiTest::ElementHost
 {
 protected:
     WidgetFactories()
     {
-        interface.valueTreeState = &processor.apvts;
-        interface.eventSink = &sink;
-        registerWidgets (interface);
-    }
-
-    /** Loads the elements into a 400 by 300 interface and lays it out. */
-    void load (const juce::String& elements)
-    {
-        interface.loadFromMemory (("<gui width='400' height='300'>" + elements + "</gui>").toRawUTF8());
-        interface.setSize (400, 300);
-        interface.performLayout();
-    }
-
-    template <typename Type>
-    Type& find (const char* id)
-    {
-        auto* found = dynamic_cast<Type*> (interface.findComponentById (&interface, id));
-
-        if (found == nullptr)
-            throw std::runtime_error (std::string ("no component of that type: ") + id);
-
-        return *found;
+        FerrinAudioProcessorEditor::registerElements (interface);
     }
 
     /** Clicks the button and lets the click's message arrive. */
@@ -75,10 +38,6 @@ protected:
     }
 
     float on() const { return processor.apvts.getRawParameterValue ("on")->load(); }
-
-    SmallTestProcessor processor;
-    GuiTest::RecordingSink sink;
-    InspectableInterface interface;
 };
 
 //==============================================================================

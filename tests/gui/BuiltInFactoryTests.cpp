@@ -1,5 +1,6 @@
 // The library's own elements: default sizes, attributes, items, image sources, spacing, pages
 // and bindings, through templates loaded into an interface.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/SmallTestProcessor.h"
@@ -15,51 +16,17 @@ using GuiTest::InspectableInterface;
 namespace
 {
 /** Names each instantiated case after its "name" field. */
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 constexpr auto unknownImageWarning = "Unknown image source: ";
 constexpr auto comboChildWarning = "Invalid tag name in combobox children, was expecting \"item\"!";
 
-class BuiltInElements : public ::testing::Test
+class BuiltInElements : public ::testing::Test,
+                        protected GuiTest::ElementHost
 {
 protected:
-    BuiltInElements()
-    {
-        interface.valueTreeState = &processor.apvts;
-        interface.eventSink = &sink;
-    }
-
-    /** Loads the elements into a 400 by 300 interface and lays it out. */
-    void load (const juce::String& elements)
-    {
-        interface.loadFromMemory (("<gui width='400' height='300'>" + elements + "</gui>").toRawUTF8());
-        interface.setSize (400, 300);
-        interface.performLayout();
-    }
-
     void expectNoMessages() const
     {
         EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
     }
-
-    template <typename Type>
-    Type& find (const char* id)
-    {
-        auto* found = dynamic_cast<Type*> (interface.findComponentById (&interface, id));
-
-        if (found == nullptr)
-            throw std::runtime_error (std::string ("no component of that type: ") + id);
-
-        return *found;
-    }
-
-    SmallTestProcessor processor;
-    GuiTest::RecordingSink sink;
-    InspectableInterface interface;
 };
 
 //==============================================================================

@@ -1,4 +1,5 @@
 // The library's style and widgets as drawn (pixels of rendered images), and the dialog window.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/SmallTestProcessor.h"
 
@@ -14,12 +15,6 @@ using GuiTest::InspectableInterface;
 
 namespace
 {
-struct CaseName
-{
-    template <typename Info>
-    std::string operator() (const Info& testInfo) const { return testInfo.param.name; }
-};
-
 /** The component drawn alone into a transparent image, in the library's style. */
 juce::Image draw (juce::Component& component, vf::gui::LookAndFeel& style)
 {

@@ -5,11 +5,14 @@
 #include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/layout/LayoutEngine.h"
+#include "tests/support/SmallTestProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 /** What GUI tests share: an interface whose state they can read, an event sink that records,
@@ -58,6 +61,42 @@ public:
     void interfaceCleared() override                        { events.add ("cleared"); }
 
     juce::StringArray events;
+};
+
+//==============================================================================
+/** The small test processor's state, a recording sink and an interface that uses both, into
+    which a test loads a few elements at a time. */
+struct ElementHost
+{
+    ElementHost()
+    {
+        interface.valueTreeState = &processor.apvts;
+        interface.eventSink = &sink;
+    }
+
+    /** Loads the elements into a 400 by 300 interface and lays it out. */
+    void load (const juce::String& elements)
+    {
+        interface.loadFromMemory (("<gui width='400' height='300'>" + elements + "</gui>").toRawUTF8());
+        interface.setSize (400, 300);
+        interface.performLayout();
+    }
+
+    /** The component built under the id; throws when there is none of that type. */
+    template <typename Type>
+    Type& find (const char* id)
+    {
+        auto* found = dynamic_cast<Type*> (interface.findComponentById (&interface, id));
+
+        if (found == nullptr)
+            throw std::runtime_error (std::string ("no component of that type: ") + id);
+
+        return *found;
+    }
+
+    SmallTestProcessor processor;
+    RecordingSink sink;
+    InspectableInterface interface;
 };
 
 //==============================================================================
