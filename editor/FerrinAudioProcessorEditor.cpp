@@ -12,16 +12,6 @@
 #include <BinaryData.h>
 
 #include <algorithm>
-#include <cmath>
-
-namespace
-{
-/** The gain of a level in dB: 0 at -100 dB and below. */
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
-}
-} // namespace
 
 FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -80,7 +70,8 @@ void FerrinAudioProcessorEditor::timerCallback()
     auto* clipped = dynamic_cast<LEDComponent*> (interface.findComponentById (&interface, "led-clipped"));
 
     const auto range = audioProcessor.rawValues[FerrinAudioProcessor::rawRange]->load();
-    const auto floor = decibelsToGain (-range);
+    // 0 at a range of 100 dB, where the framework's minus infinity begins.
+    const auto floor = juce::Decibels::decibelsToGain (-range);
 
     float levels[FerrinAudioProcessor::numMeterLevels];
 
