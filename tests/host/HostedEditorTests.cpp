@@ -94,6 +94,17 @@ protected:
 
         ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000))
             << "the plug-in's view never showed its header panel";
+
+        // Then until it has finished drawing: two looks 50 ms apart agree.
+        auto last = grab();
+        ASSERT_TRUE (MessageLoop::runUntil ([&]
+        {
+            MessageLoop::runFor (50);
+            auto now = grab();
+            const auto still = differences (last, now).isEmpty();
+            last = now;
+            return still;
+        }, 5000)) << "the plug-in's view kept changing";
     }
 
     /** The editor as it is on the screen. */
@@ -159,14 +170,14 @@ TEST_F (HostedEditor, AKnobAndItsLabelFollowAParameterMovedByTheHost)
 
     parameterNamed ("Attack").setValueNotifyingHost (0.9f);
 
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, grab()).isEmpty(); }, 5000))
-        << "nothing on screen changed";
+    // The knob and the value label below it both change (the area is then more than the
+    // knob's 38 pixels high), and nothing else does.
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, grab()).getHeight() > 40; }, 5000))
+        << "knob and label: " << differences (before, grab()).toString();
     MessageLoop::runFor (100);
 
-    // The attack knob and its value label changed, and nothing else.
     const auto changed = differences (before, grab());
     EXPECT_TRUE (attackKnobAndLabel.contains (changed)) << changed.toString();
-    EXPECT_GT (changed.getHeight(), 40) << "knob and label: " << changed.toString();
 }
 
 TEST_F (HostedEditor, DraggingAKnobIsOneGestureForTheHost)
