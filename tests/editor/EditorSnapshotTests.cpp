@@ -4,6 +4,7 @@
 #include "editor/MeterComponent.h"
 #include "engine/FerrinAudioProcessor.h"
 
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/PlainParameterValues.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +46,7 @@ TEST (EditorSnapshot, ShowsTheWholeWindowWithLiveMeters)
     ASSERT_EQ (image.getWidth(), 540);
     ASSERT_EQ (image.getHeight(), 380);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory().getChildFile ("editor.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    EXPECT_TRUE (GuiTest::writeBesideTests (image, "editor.png"));
 
     // The window's background and the header panel.
     EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xFF373737u);

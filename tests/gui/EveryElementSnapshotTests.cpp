@@ -42,12 +42,7 @@ TEST (EveryElementSnapshot, BuildsBindsAndDrawsWithoutMessages)
     // Every element is there, and bound where it names a parameter.
     EXPECT_EQ (interface.attachments.getNumAttachments(), 13);
 
-    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory().getChildFile ("every-element.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (GuiTest::writeBesideTests (image, "every-element.png"));
 
     interface.setLookAndFeel (nullptr);
 }

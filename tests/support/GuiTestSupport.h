@@ -202,6 +202,17 @@ inline juce::Image render (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
+/** Writes the image as a PNG file of that name beside the test program, for people to look
+    at; false when it cannot be written. */
+inline bool writeBesideTests (const juce::Image& image, const juce::String& fileName)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getParentDirectory().getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 /** An editor that only hosts what is added to it. */
 class TestEditor : public juce::AudioProcessorEditor
 {
