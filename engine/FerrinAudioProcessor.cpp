@@ -2,6 +2,7 @@
 #include "engine/LeadingNumber.h"
 #include "engine/ParameterIds.h"
 #include "engine/SideBySide.h"
+#include "engine/SinglePrecisionStability.h"
 #include "engine/StateBlobReader.h"
 
 #include <cmath>
@@ -122,6 +123,7 @@ void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         leveler.prepare (spec);
 
     lowAllPass.prepare (spec);
+    lowAllPassInDouble.prepare (spec);
 
     for (auto* crossover : { &firstLowPass, &firstHighPass, &secondLowPass, &secondHighPass })
         crossover->prepare (spec);
@@ -141,6 +143,11 @@ void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     *postDcFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 10.0f);
     postDcFilter.prepare (spec);
+    postDcFilterInDouble.prepare (spec);
+    postDcFilterUsesDouble = ! SinglePrecisionStability::isStableInFloat (*postDcFilter.state);
+
+    if (postDcFilterUsesDouble)
+        postDcFilterInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0));
 
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
@@ -276,19 +283,12 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto postDcFilterOn = (int) rawValue (rawDcOffsetPost) != 0;
 
     if ((int) rawValue (rawMultiband) == 0)
-    {
         levelSingleBand (block);
-
-        if (postDcFilterOn)
-            SideBySide::process (postDcFilter, block);
-    }
     else
-    {
         levelThreeBands (block);
 
-        if (postDcFilterOn)
-            SideBySide::process (postDcFilter, block);
-    }
+    if (postDcFilterOn)
+        applyPostDcFilter (block);
 
     switch ((int) rawValue (rawLimiter))
     {
@@ -306,6 +306,14 @@ void FerrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     mixAndApplyGain (block, wetOnly);
     wetGainRamp.skip ((int) block.getNumSamples());
+}
+
+void FerrinAudioProcessor::applyPostDcFilter (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (postDcFilterUsesDouble)
+        postDcFilterInDouble.process (juce::dsp::ProcessContextReplacing<float> (block));
+    else
+        SideBySide::process (postDcFilter, block);
 }
 
 void FerrinAudioProcessor::clip (juce::dsp::AudioBlock<float>& block) noexcept
@@ -410,10 +418,18 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
         *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
         allPassFrequency = second;
         allPassSampleRate = preparedSampleRate;
+        chooseAllPassPrecision();
     }
 
-    SideBySide::Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass, lowAllPass };
+    SideBySide::Crossover crossover { firstLowPass, firstHighPass, secondHighPass, secondLowPass,
+                                      lowAllPassUsesDouble ? nullptr : &lowAllPass };
     SideBySide::split (crossover, block, bands[0], bands[1], bands[2]);
+
+    if (lowAllPassUsesDouble)
+    {
+        auto low = bands[0];
+        lowAllPassInDouble.process (juce::dsp::ProcessContextReplacing<float> (low));
+    }
 
     for (size_t i = 0; i < numBands; ++i)
         meterLevels[i].store (peakLevel (bands[i]));
@@ -436,6 +452,31 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
         for (size_t i = 0; i < block.getNumSamples(); ++i)
             out[i] = (((0.0f + low[i]) + mid[i]) + high[i]) * bandSumGain;
     }
+}
+
+void FerrinAudioProcessor::chooseAllPassPrecision() noexcept
+{
+    const auto usesDouble = ! SinglePrecisionStability::isStableInFloat (*lowAllPass.state);
+
+    if (usesDouble)
+        lowAllPassInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (allPassSampleRate, (double) allPassFrequency));
+
+    // The crossover moves while audio runs: the filter taking over continues from where the
+    // other one left the low band, as the float filter does whenever its coefficients change.
+    if (usesDouble != lowAllPassUsesDouble)
+    {
+        for (size_t channel = 0; channel < (size_t) preparedChannels; ++channel)
+        {
+            auto& section = SideBySide::filterForChannel (lowAllPass, channel);
+
+            if (usesDouble)
+                lowAllPassInDouble.takeMemoryFrom (channel, section);
+            else
+                lowAllPassInDouble.handMemoryTo (channel, section);
+        }
+    }
+
+    lowAllPassUsesDouble = usesDouble;
 }
 
 void FerrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

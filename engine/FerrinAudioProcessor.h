@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandLeveler.h"
+#include "engine/DoublePrecisionSection.h"
 #include "engine/FilterLock.h"
 #include "engine/FilterStage.h"
 #include "engine/Limiter.h"
@@ -103,6 +104,7 @@ private:
     std::array<BandLeveler, numBands> levelers;
     juce::AudioBuffer<float> lowBand, midBand, highBand;
     IirDuplicator lowAllPass;
+    DoublePrecisionSection lowAllPassInDouble;  // in its place where its float design is unstable
     juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
 
 public:
@@ -112,6 +114,7 @@ public:
 private:
     FilterStage preDcFilter;
     IirDuplicator postDcFilter;
+    DoublePrecisionSection postDcFilterInDouble;  // in its place where its float design is unstable
     Limiter limiter;
     juce::dsp::DryWetMixer<float> dryWetMixer;
 
@@ -125,6 +128,11 @@ private:
     void makeRoomFor (const juce::AudioBuffer<float>& buffer);
     void levelSingleBand (juce::dsp::AudioBlock<float>& block);
     void levelThreeBands (juce::dsp::AudioBlock<float>& block);
+
+    /** After the all-pass is designed anew: runs it in double precision when its float design is
+        unstable, handing its memory over when that changes. */
+    void chooseAllPassPrecision() noexcept;
+    void applyPostDcFilter (juce::dsp::AudioBlock<float>& block) noexcept;
     void clip (juce::dsp::AudioBlock<float>& block) noexcept;
     void mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept;
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
@@ -157,6 +165,12 @@ private:
     /** The frequency and sample rate the low band's all-pass was last designed for. */
     float allPassFrequency = 0.0f;
     double allPassSampleRate = 0.0;
+
+    /** Whether the all-pass and the post DC blocker run in double precision: a filter whose float
+        coefficients put its poles too close to the unit circle (a low cut-off at a high sample
+        rate) would drift or ring up without bound in single precision. */
+    bool lowAllPassUsesDouble = false;
+    bool postDcFilterUsesDouble = false;
 
     /** Follows the mixer's wet gain ramp, which the mixer keeps to itself: told the same mix
         and the same block lengths, it is ramping exactly when the mixer's is. While it rests

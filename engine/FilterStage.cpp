@@ -1,5 +1,6 @@
 #include "engine/FilterStage.h"
 #include "engine/SideBySide.h"
+#include "engine/SinglePrecisionStability.h"
 
 //==============================================================================
 // The setters compare with == on purpose: a NaN never equals the stored value, so it always
@@ -90,9 +91,35 @@ void FilterStage::process (const juce::dsp::ProcessContextReplacing<float>& cont
     // channel after the other, but the two cascades no longer wait on each other.
     if (numChannels >= 2 && filters[0].size() == filters[1].size())
     {
-        SideBySide::runCascades (filters[0].data(), filters[1].data(), filters[0].size(),
-                                 inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1),
-                                 outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1), numSamples);
+        const auto numSections = filters[0].size();
+        const float* in[] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1) };
+        float* out[] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1) };
+
+        // Runs of float sections go side by side; a section in double precision takes each
+        // channel in turn. (In a replacing context input and output are the same block.)
+        for (size_t k = 0; k < numSections;)
+        {
+            auto end = k;
+
+            while (end < numSections && ! standIns[end].inUse)
+                ++end;
+
+            if (end > k)
+            {
+                SideBySide::runCascades (filters[0].data() + k, filters[1].data() + k, end - k, in[0], in[1], out[0], out[1], numSamples);
+            }
+            else
+            {
+                for (size_t channel = 0; channel < 2; ++channel)
+                    standIns[k].section.process (channel, in[channel], out[channel], numSamples);
+
+                end = k + 1;
+            }
+
+            in[0] = out[0];
+            in[1] = out[1];
+            k = end;
+        }
     }
     else
     {
@@ -123,8 +150,11 @@ float FilterStage::processSample (int channel, float sample)
 
     // JUCE's Filter::processSample first resets a section whose memory does not match the
     // order of its coefficients, so a section whose order changed never reads stale memory.
-    for (auto& section : filters[static_cast<size_t> (channel)])
-        sample = section.processSample (sample);
+    auto& cascade = filters[static_cast<size_t> (channel)];
+
+    for (size_t i = 0; i < cascade.size(); ++i)
+        sample = standIns[i].inUse ? standIns[i].section.processSample (static_cast<size_t> (channel), sample)
+                                   : cascade[i].processSample (sample);
 
     return sample;
 }
@@ -153,53 +183,60 @@ bool FilterStage::passesUnchanged() const noexcept
 }
 
 //==============================================================================
-void FilterStage::updateCoefficients()
+namespace
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Design = juce::dsp::FilterDesign<float>;
+/** The sections of a filter kind, designed by the framework in the given precision. In single
+    precision these are the stage's own sections; in double precision the same designs give the
+    stand-ins of sections too close to the unit circle for single precision. */
+template <typename Sample>
+juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<Sample>> designSections (int type, double sampleRate, Sample frequency,
+                                                                                  int order, Sample Q, Sample gain)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<Sample>;
+    using Design = juce::dsp::FilterDesign<Sample>;
 
     juce::ReferenceCountedArray<Coefficients> designs;
 
-    // The single-section designs are JUCE's own factories: they work in single precision
-    // with pi = 3.1415927f, and the shelves and the peak clamp the frequency to at least
-    // 2 Hz and treat a negative gain factor as 0 (jmax (0, sqrt (gain))).
+    // The single-section designs are JUCE's own factories: in single precision they use
+    // pi = 3.1415927f, and the shelves and the peak clamp the frequency to at least 2 Hz and
+    // treat a negative gain factor as 0 (jmax (0, sqrt (gain))).
     switch (type)
     {
-        case allPass:
+        case FilterStage::allPass:
             // Every section gets an object of its own (all with the same values), so a
             // cascade is a list of independent sections like the Butterworth designs.
             for (int i = 0; i < order; ++i)
                 designs.add (Coefficients::makeAllPass (sampleRate, frequency, Q));
             break;
 
-        case butterworthHighPass:
+        case FilterStage::butterworthHighPass:
             // An order of 0 or less designs nothing; asking JUCE for it would only trip its assertion.
             if (order > 0)
                 designs = Design::designIIRHighpassHighOrderButterworthMethod (frequency, sampleRate, order);
             break;
 
-        case butterworthLowPass:
+        case FilterStage::butterworthLowPass:
             if (order > 0)
                 designs = Design::designIIRLowpassHighOrderButterworthMethod (frequency, sampleRate, order);
             break;
 
-        case bandPass:
+        case FilterStage::bandPass:
             designs.add (Coefficients::makeBandPass (sampleRate, frequency, Q));
             break;
 
-        case highShelf:
+        case FilterStage::highShelf:
             designs.add (Coefficients::makeHighShelf (sampleRate, frequency, Q, gain));
             break;
 
-        case lowShelf:
+        case FilterStage::lowShelf:
             designs.add (Coefficients::makeLowShelf (sampleRate, frequency, Q, gain));
             break;
 
-        case peak:
+        case FilterStage::peak:
             designs.add (Coefficients::makePeakFilter (sampleRate, frequency, Q, gain));
             break;
 
-        case notch:
+        case FilterStage::notch:
             designs.add (Coefficients::makeNotch (sampleRate, frequency, Q));
             break;
 
@@ -207,6 +244,14 @@ void FilterStage::updateCoefficients()
             // Type 0 and unknown types: an empty design, so every sample passes unchanged.
             break;
     }
+
+    return designs;
+}
+} // namespace
+
+void FilterStage::updateCoefficients()
+{
+    const auto designs = designSections<float> (type, sampleRate, frequency, order, Q, gain);
 
     // Both channels point at the same coefficient objects: one design serves both, and a
     // later redesign reaches both at once. Sections added here start as JUCE's default
@@ -218,6 +263,57 @@ void FilterStage::updateCoefficients()
         for (size_t i = 0; i < cascade.size(); ++i)
             cascade[i].coefficients = designs.getObjectPointer (static_cast<int> (i));
     }
+
+    chooseSectionPrecision (designs);
+}
+
+void FilterStage::chooseSectionPrecision (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& designs)
+{
+    const auto numSections = static_cast<size_t> (designs.size());
+
+    // Stand-ins added here start unused with zeroed memory, like the sections added beside them.
+    const auto numBefore = juce::jmin (standIns.size(), numSections);
+    standIns.resize (numSections);
+
+    for (auto i = numBefore; i < numSections; ++i)
+        standIns[i].section.prepare ({ sampleRate, 0, static_cast<juce::uint32> (filters.size()) });
+
+    // Designed in double precision only when some section needs it: at the usual rates none does.
+    juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<double>> wideDesigns;
+
+    for (size_t i = 0; i < numSections; ++i)
+    {
+        auto& standIn = standIns[i];
+        const auto inDouble = ! SinglePrecisionStability::isStableInFloat (*designs.getUnchecked (static_cast<int> (i)));
+
+        if (inDouble)
+        {
+            if (wideDesigns.isEmpty())
+                wideDesigns = designSections<double> (type, sampleRate, frequency, order, Q, gain);
+
+            standIn.section.setCoefficients (*wideDesigns.getUnchecked (static_cast<int> (i)));
+        }
+
+        // A section that changes precision while the memories are kept continues from where the
+        // other one left the signal, as a float section does when it is given new coefficients.
+        if (inDouble != standIn.inUse)
+        {
+            for (size_t channel = 0; channel < filters.size(); ++channel)
+            {
+                if (inDouble)
+                    standIn.section.takeMemoryFrom (channel, filters[channel][i]);
+                else
+                    standIn.section.handMemoryTo (channel, filters[channel][i]);
+            }
+        }
+
+        standIn.inUse = inDouble;
+    }
+}
+
+bool FilterStage::runsInDoublePrecision (size_t section) const noexcept
+{
+    return section < standIns.size() && standIns[section].inUse;
 }
 
 void FilterStage::resetState()
@@ -225,4 +321,7 @@ void FilterStage::resetState()
     for (auto& cascade : filters)
         for (auto& section : cascade)
             section.reset();
+
+    for (auto& standIn : standIns)
+        standIn.section.reset();
 }

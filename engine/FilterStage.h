@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DoublePrecisionSection.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -21,6 +23,12 @@
     Only channels 0 and 1 have cascades; any other channel index passes its samples
     through unchanged (the engine's buses are mono or stereo, so this never filters less
     than asked for in practice, and it never indexes outside the two cascades).
+
+    A section whose float coefficients put its poles too close to the unit circle to be
+    stable in single precision (a low cut-off at a high sample rate: the DC blocker's 10 Hz from
+    about 176 kHz up) is designed again in double precision and runs that way, in place of its
+    float section; every other section is exactly the framework's float filter. Both are chosen
+    where the coefficients are designed, never per sample.
 */
 class FilterStage
 {
@@ -109,6 +117,10 @@ public:
     /** The section cascades of channels 0 and 1, for inspecting the current design. */
     const Cascades& getFilters() const noexcept     { return filters; }
 
+    /** True when the given section of the current design runs in double precision, its float
+        coefficients being too close to the unit circle (see SinglePrecisionStability). */
+    bool runsInDoublePrecision (size_t section) const noexcept;
+
 private:
     //==============================================================================
     /** Type 0, and a peak that would neither boost nor cut, need no filter at all; skipping
@@ -116,8 +128,20 @@ private:
     */
     bool passesUnchanged() const noexcept;
 
+    /** Gives every section whose float design fails the stability check its design in double
+        precision, and hands the memories over where a section changes precision. */
+    void chooseSectionPrecision (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& designs);
+
+    /** A section's stand-in in double precision, in use only where the float one is unstable. */
+    struct DoubleStandIn
+    {
+        DoublePrecisionSection section;
+        bool inUse = false;
+    };
+
     //==============================================================================
     Cascades filters;
+    std::vector<DoubleStandIn> standIns;    // one per section, shared by both channels
     double sampleRate = 0.0;
     int type = none;
     float frequency = 0.0f;

@@ -54,13 +54,6 @@ template struct Expose<CrossoverS2, &LinkwitzRiley::s2>;
 template struct Expose<CrossoverS3, &LinkwitzRiley::s3>;
 template struct Expose<CrossoverS4, &LinkwitzRiley::s4>;
 
-IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept
-{
-    auto& filters = duplicator.*pointerTo (DuplicatorFilters {});
-    jassert (juce::isPositiveAndBelow ((int) channel, filters.size()));
-    return *filters.getUnchecked ((int) channel);
-}
-
 /** What processSample does before anything else: a section whose coefficients changed order
     gets fresh memory of the new order. Returns that order. */
 size_t checkedOrder (IirFilter& section) noexcept
@@ -320,7 +313,7 @@ void splitPlainly (Crossover& filters, const juce::dsp::AudioBlock<float>& input
     auto* lowOut = low.getChannelPointer (channel);
     auto* midOut = mid.getChannelPointer (channel);
     auto* highOut = high.getChannelPointer (channel);
-    auto& allPass = filterForChannel (filters.lowAllPass, channel);
+    auto* allPass = filters.lowAllPass != nullptr ? &filterForChannel (*filters.lowAllPass, channel) : nullptr;
     const auto c = (int) channel;
 
     for (size_t i = 0; i < input.getNumSamples(); ++i)
@@ -330,7 +323,7 @@ void splitPlainly (Crossover& filters, const juce::dsp::AudioBlock<float>& input
         const auto highPassed = filters.firstHighPass.processSample (c, x);
         highOut[i] = filters.secondHighPass.processSample (c, highPassed);
         midOut[i] = filters.secondLowPass.processSample (c, highPassed);
-        lowOut[i] = allPass.processSample (lowPassed);
+        lowOut[i] = allPass != nullptr ? allPass->processSample (lowPassed) : lowPassed;
     }
 }
 
@@ -420,22 +413,26 @@ bool isLowOrHighPass (const LinkwitzRiley& filter) noexcept
     return filter.getType() != juce::dsp::LinkwitzRileyFilterType::allpass;
 }
 
-/** Both channels of a pair through all five filters, every filter-channel side by side. */
+/** Both channels of a pair through all five filters (four without the all-pass), every
+    filter-channel side by side. */
+template <bool withAllPass>
 void splitPair (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
                 const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high, size_t left) noexcept
 {
     const auto right = left + 1;
-    auto& allPassLeft = filterForChannel (filters.lowAllPass, left);
-    auto& allPassRight = filterForChannel (filters.lowAllPass, right);
-    checkedOrder (allPassLeft);
-    checkedOrder (allPassRight);
 
     // {first low-pass, first high-pass} take the input; {second high-pass, second low-pass} take
     // the first high-pass's output; the all-pass takes the first low-pass's.
     CrossoverPair first (filters.firstLowPass, filters.firstHighPass, left, right);
     CrossoverPair second (filters.secondHighPass, filters.secondLowPass, left, right);
     SecondOrder allPass {};
-    allPass.load (allPassLeft, allPassRight);
+
+    if constexpr (withAllPass)
+    {
+        checkedOrder (filterForChannel (*filters.lowAllPass, left));
+        checkedOrder (filterForChannel (*filters.lowAllPass, right));
+        allPass.load (filterForChannel (*filters.lowAllPass, left), filterForChannel (*filters.lowAllPass, right));
+    }
 
     const auto* inLeft = input.getChannelPointer (left);
     const auto* inRight = input.getChannelPointer (right);
@@ -451,7 +448,7 @@ void splitPair (Crossover& filters, const juce::dsp::AudioBlock<float>& input, c
         const auto x = _mm_unpacklo_ps (_mm_load_ss (inLeft + i), _mm_load_ss (inRight + i));
         const auto splitOnce = first.process (_mm_movelh_ps (x, x));               // {LP1 L, LP1 R, HP1 L, HP1 R}
         const auto splitTwice = second.process (_mm_movehl_ps (splitOnce, splitOnce)); // {HP2 L, HP2 R, LP2 L, LP2 R}
-        const auto lowBand = allPass.process (splitOnce);                         // lanes 0 and 1
+        const auto lowBand = withAllPass ? allPass.process (splitOnce) : splitOnce; // lanes 0 and 1
 
         _mm_store_ss (lowLeft + i, lowBand);
         _mm_store_ss (lowRight + i, _mm_shuffle_ps (lowBand, lowBand, _MM_SHUFFLE (1, 1, 1, 1)));
@@ -463,7 +460,9 @@ void splitPair (Crossover& filters, const juce::dsp::AudioBlock<float>& input, c
 
     first.store();
     second.store();
-    allPass.store (allPassLeft, allPassRight);
+
+    if constexpr (withAllPass)
+        allPass.store (filterForChannel (*filters.lowAllPass, left), filterForChannel (*filters.lowAllPass, right));
 }
 #endif
 } // namespace
@@ -479,11 +478,19 @@ void split (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const
                         && isLowOrHighPass (filters.secondHighPass) && isLowOrHighPass (filters.secondLowPass);
 
     // The all-pass memory is read as two values: its coefficients must be of the second order.
-    const auto allPassIsSecondOrder = filters.lowAllPass.state->getFilterOrder() == 2;
+    const auto withAllPass = filters.lowAllPass != nullptr;
+    const auto allPassIsSecondOrder = ! withAllPass || filters.lowAllPass->state->getFilterOrder() == 2;
 
     if (pairsWork && allPassIsSecondOrder)
+    {
         for (; channel + 1 < numChannels; channel += 2)
-            splitPair (filters, input, low, mid, high, channel);
+        {
+            if (withAllPass)
+                splitPair<true> (filters, input, low, mid, high, channel);
+            else
+                splitPair<false> (filters, input, low, mid, high, channel);
+        }
+    }
    #endif
 
     for (; channel < numChannels; ++channel)
@@ -494,7 +501,30 @@ void split (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const
     for (auto* crossover : { &filters.firstLowPass, &filters.firstHighPass, &filters.secondHighPass, &filters.secondLowPass })
         crossover->snapToZero();
 
-    for (channel = 0; channel < numChannels; ++channel)
-        filterForChannel (filters.lowAllPass, channel).snapToZero();
+    if (filters.lowAllPass != nullptr)
+        for (channel = 0; channel < numChannels; ++channel)
+            filterForChannel (*filters.lowAllPass, channel).snapToZero();
+}
+
+//==============================================================================
+IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept
+{
+    auto& filters = duplicator.*pointerTo (DuplicatorFilters {});
+    jassert (juce::isPositiveAndBelow ((int) channel, filters.size()));
+    return *filters.getUnchecked ((int) channel);
+}
+
+std::array<float, 2> getMemory (IirFilter& section) noexcept
+{
+    const auto order = juce::jmin (checkedOrder (section), (size_t) 2);
+    std::array<float, 2> memory {};
+    std::copy (memoryOf (section), memoryOf (section) + order, memory.begin());
+    return memory;
+}
+
+void setMemory (IirFilter& section, std::array<float, 2> memory) noexcept
+{
+    const auto order = juce::jmin (checkedOrder (section), (size_t) 2);
+    std::copy (memory.begin(), memory.begin() + order, memoryOf (section));
 }
 } // namespace SideBySide

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 /**
     Loops that run several of the framework's filters side by side, sample position by sample
     position, for the signal chain.
@@ -37,14 +39,15 @@ void runCascades (IirFilter* left, IirFilter* right, size_t numSections,
     filter, the memories rounded to zero at the end), with the channels side by side. */
 void process (IirDuplicator& duplicator, const juce::dsp::AudioBlock<float>& block) noexcept;
 
-/** The four crossover filters and the low band's all-pass. */
+/** The four crossover filters and the low band's all-pass. Without an all-pass (nullptr) the
+    low band is firstLowPass's output as it stands, for an all-pass that runs elsewhere. */
 struct Crossover
 {
     LinkwitzRiley& firstLowPass;
     LinkwitzRiley& firstHighPass;
     LinkwitzRiley& secondHighPass;
     LinkwitzRiley& secondLowPass;
-    IirDuplicator& lowAllPass;
+    IirDuplicator* lowAllPass;
 };
 
 /** Splits the input into low = all-pass (firstLowPass (x)), mid = secondLowPass (firstHighPass (x))
@@ -53,4 +56,15 @@ struct Crossover
     secondHighPass from mid into high, secondLowPass on mid), types and cut-offs as they are set. */
 void split (Crossover& filters, const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& low,
             const juce::dsp::AudioBlock<float>& mid, const juce::dsp::AudioBlock<float>& high) noexcept;
+
+//==============================================================================
+/** The filter of one channel of a duplicator (which must have been prepared for it). */
+IirFilter& filterForChannel (IirDuplicator& duplicator, size_t channel) noexcept;
+
+/** The memory {s0, s1} that a first- or second-order section carries from one sample to the
+    next (s1 is 0 for a first order), and setting it: for handing a section's state to another
+    implementation of the same section. A section whose memory does not match the order of its
+    coefficients is first reset, as its next processSample would do. */
+std::array<float, 2> getMemory (IirFilter& section) noexcept;
+void setMemory (IirFilter& section, std::array<float, 2> memory) noexcept;
 } // namespace SideBySide

@@ -1,5 +1,6 @@
 #include "engine/FilterStage.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,7 @@ const DesignCase juceDesignCases[] = {
     { "HighPassOrder1",           2, 48000.0,  100.0f,   1, 1.0f,     1.0f },
     { "HighPassOrder2",           2, 44100.0,  250.0f,   2, 1.0f,     1.0f },
     { "HighPassOrder9DcBlocker",  2, 48000.0,  10.0f,    9, 1.0f,     1.0f },
+    { "HighPassOrder9DcBlockerAt96k", 2, 96000.0, 10.0f, 9, 1.0f,     1.0f },
     { "HighPassOrder6",           2, 96000.0,  40.0f,    6, 1.0f,     1.0f },
     { "LowPassOrder3",            3, 48000.0,  5000.0f,  3, 1.0f,     1.0f },
     { "LowPassOrder4",            3, 44100.0,  1000.0f,  4, 1.0f,     1.0f },
@@ -718,6 +720,134 @@ const MagnitudeCase magnitudeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (FilterStage, FilterStageButterworthResponseTest, ::testing::ValuesIn (magnitudeCases),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// Sections too close to the unit circle for single precision
+
+/** One row: the DC blocker at a rate, and which of its five sections run in double precision. */
+struct DcBlockerRateCase
+{
+    const char* name;
+    double sampleRate;
+    std::array<bool, 5> inDouble;
+};
+
+void PrintTo (const DcBlockerRateCase& c, std::ostream* os) { *os << c.name; }
+
+class FilterStageDcBlockerAtEveryRate : public ::testing::TestWithParam<DcBlockerRateCase> {};
+
+TEST_P (FilterStageDcBlockerAtEveryRate, RunsOnlyTheSectionsFloatCannotHoldInDoublePrecision)
+{
+    // The first-order section keeps its pole 2 pi 10 / rate inside the circle, 1.6e-4 even at
+    // 384 kHz, which a float resolves. The second-order ones need 1 + a1 + a2, about
+    // (2 pi 10 / rate)^2, to stay a few float steps (1.2e-7 near 2) above 0: true up to 96 kHz
+    // (4.3e-7), not from 192 kHz (1.1e-7) on.
+    const auto& c = GetParam();
+    FilterStage stage;
+    configureAsDcBlocker (stage, c.sampleRate);
+    stage.applyPendingDesign();
+
+    ASSERT_EQ (stage.getFilters()[0].size(), 5u);
+
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ (stage.runsInDoublePrecision (i), c.inDouble[i]) << "section " << i;
+}
+
+TEST_P (FilterStageDcBlockerAtEveryRate, RemovesAConstantAndCutsTenHertzByThreeDecibels)
+{
+    const auto& c = GetParam();
+    const auto second = (int) c.sampleRate;
+
+    // A 10 Hz sine at half scale on a constant of 0.25: two seconds to settle, one to measure.
+    juce::AudioBuffer<float> buffer (2, 3 * second);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.25f + 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 10.0 * i / c.sampleRate));
+
+    FilterStage stage;
+    configureAsDcBlocker (stage, c.sampleRate);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (512, buffer.getNumSamples() - start));
+        stage.process (juce::dsp::ProcessContextReplacing<float> (part));
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double sum = 0.0;
+
+        for (int i = 2 * second; i < 3 * second; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "sample " << i;
+            sum += buffer.getSample (ch, i);
+        }
+
+        EXPECT_LT (std::abs (sum / second), 1.0e-3) << "channel " << ch;
+        const auto measured = SignalMeasures::amplitudeAt (buffer, ch, c.sampleRate, 10.0, 2 * second, second);
+        EXPECT_NEAR (20.0 * std::log10 (measured / 0.5), -3.0103, 0.2) << "channel " << ch;
+    }
+}
+
+const DcBlockerRateCase dcBlockerRateCases[] = {
+    { "At8k",     8000.0,   { false, false, false, false, false } },
+    { "At44k1",   44100.0,  { false, false, false, false, false } },
+    { "At48k",    48000.0,  { false, false, false, false, false } },
+    { "At96k",    96000.0,  { false, false, false, false, false } },
+    { "At192k",   192000.0, { false, true,  true,  true,  true  } },
+    { "At352k8",  352800.0, { false, true,  true,  true,  true  } },
+    { "At384k",   384000.0, { false, true,  true,  true,  true  } },
+};
+
+INSTANTIATE_TEST_SUITE_P (FilterStage, FilterStageDcBlockerAtEveryRate, ::testing::ValuesIn (dcBlockerRateCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (FilterStage, ASectionChangingPrecisionWithTheFrequencyKeepsItsMemory)
+{
+    // A second-order low cut at 192 kHz: at 30 Hz float holds it, at 10 Hz it runs in double
+    // precision. Its memory holds the offset it is cutting away: moved from one design to the
+    // other under an offset 2 kHz sine, the output carries on as the sine alone, where a cleared
+    // memory would let the whole offset through and die away only over tens of milliseconds.
+    constexpr double rate = 192000.0;
+    constexpr float offset = 0.25f;
+    FilterStage stage;
+    stage.setType (FilterStage::butterworthHighPass);
+    stage.setSampleRate (rate);
+    stage.setOrder (2);
+    stage.setFrequency (30.0f);
+
+    const auto block = 4096;
+    float largestError = 0.0f;
+
+    for (int b = 0; b < 12; ++b)
+    {
+        if (b == 4)
+            stage.setFrequency (10.0f);
+
+        if (b == 8)
+            stage.setFrequency (30.0f);
+
+        juce::AudioBuffer<float> buffer (2, block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, offset + 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 2000.0 * (b * block + i) / rate));
+
+        const auto input = buffer;
+        processInPlace (stage, buffer);
+        EXPECT_EQ (stage.runsInDoublePrecision (0), b >= 4 && b < 8) << "block " << b;
+
+        // from the third block on the offset has long been cut away at 30 Hz
+        if (b >= 2)
+            for (int i = 0; i < block; ++i)
+                largestError = juce::jmax (largestError, std::abs (buffer.getSample (1, i) - (input.getSample (1, i) - offset)));
+    }
+
+    // at 2 kHz the 30 Hz section turns the phase by about 2^0.5 * 30 / 2000 rad: 0.005 of 0.25
+    EXPECT_LT (largestError, 0.02f);
+}
 
 //==============================================================================
 // Memories

@@ -292,7 +292,7 @@ TEST (SideBySideCrossover, SplitsAsTheFiltersDoOneAfterTheOther)
                     juce::dsp::AudioBlock<float> b[3] { bands[1][0], bands[1][1], bands[1][2] };
 
                     SideBySide::Crossover crossover { sideBySide.firstLowPass, sideBySide.firstHighPass, sideBySide.secondHighPass,
-                                                      sideBySide.secondLowPass, sideBySide.lowAllPass };
+                                                      sideBySide.secondLowPass, &sideBySide.lowAllPass };
                     SideBySide::split (crossover, in, a[0], a[1], a[2]);
                     framework.splitAsTheFrameworkDoes (inCopy, b[0], b[1], b[2]);
 

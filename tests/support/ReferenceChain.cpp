@@ -1,5 +1,8 @@
 #include "tests/support/ReferenceChain.h"
 
+#include "engine/SideBySide.h"
+#include "engine/SinglePrecisionStability.h"
+
 #include <cmath>
 #include <limits>
 
@@ -14,6 +17,7 @@ void ReferenceChain::prepare (double sampleRate, int samplesPerBlock, int numCha
         leveler.prepare (spec);
 
     lowAllPass.prepare (spec);
+    lowAllPassInDouble.prepare (spec);
 
     for (auto* crossover : { &firstLowPass, &firstHighPass, &secondLowPass, &secondHighPass })
         crossover->prepare (spec);
@@ -31,6 +35,9 @@ void ReferenceChain::prepare (double sampleRate, int samplesPerBlock, int numCha
 
     *postDcFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 10.0f);
     postDcFilter.prepare (spec);
+    postDcFilterInDouble.prepare (spec);
+    postDcFilterUsesDouble = ! SinglePrecisionStability::isStableInFloat (*postDcFilter.state);
+    postDcFilterInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0));
 
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
@@ -95,7 +102,12 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& va
         levelThreeBands (block, values);
 
     if ((int) value (FerrinAudioProcessor::rawDcOffsetPost) != 0)
-        postDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    {
+        if (postDcFilterUsesDouble)
+            runInDouble (postDcFilterInDouble, block);
+        else
+            postDcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
 
     switch ((int) value (FerrinAudioProcessor::rawLimiter))
     {
@@ -126,6 +138,17 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& va
     dryWetMixer.mixWetSamples (block);
 
     block.multiplyBy (juce::Decibels::decibelsToGain (value (FerrinAudioProcessor::rawGain)));
+}
+
+void ReferenceChain::runInDouble (DoublePrecisionSection& section, juce::dsp::AudioBlock<float>& block)
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = section.processSample (channel, samples[i]);
+    }
 }
 
 void ReferenceChain::runPreDcFilter (juce::dsp::AudioBlock<float>& block)
@@ -178,8 +201,31 @@ void ReferenceChain::levelThreeBands (juce::dsp::AudioBlock<float>& block, const
     firstLowPass.setCutoffFrequency (first);
     firstLowPass.process (NonReplacing (block, low));
 
+    // An all-pass whose float design is unstable runs in double precision; the one taking over
+    // continues from the other's memory.
     *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
-    lowAllPass.process (Replacing (low));
+    const auto allPassInDouble = ! SinglePrecisionStability::isStableInFloat (*lowAllPass.state);
+    lowAllPassInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (preparedSampleRate, (double) second));
+
+    if (allPassInDouble != lowAllPassUsesDouble)
+    {
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            auto& section = SideBySide::filterForChannel (lowAllPass, channel);
+
+            if (allPassInDouble)
+                lowAllPassInDouble.takeMemoryFrom (channel, section);
+            else
+                lowAllPassInDouble.handMemoryTo (channel, section);
+        }
+    }
+
+    lowAllPassUsesDouble = allPassInDouble;
+
+    if (allPassInDouble)
+        runInDouble (lowAllPassInDouble, low);
+    else
+        lowAllPass.process (Replacing (low));
 
     firstHighPass.setType (FilterType::highpass);
     firstHighPass.setCutoffFrequency (first);

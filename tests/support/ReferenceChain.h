@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DoublePrecisionSection.h"
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/FilterStage.h"
 
@@ -10,7 +11,8 @@
 /**
     The processor's signal chain written the plain way, as it stood before the chain was made to
     run its filters side by side: every stage goes over the whole block in turn, one channel
-    after the other, through the framework's own block processing. It holds its own copies of
+    after the other, through the framework's own block processing (or, for a filter whose float
+    design is unstable, through its double-precision stand-in, sample by sample). It holds its own copies of
     the same kinds of members (the band leveler and the limiter as they were then, the crossover
     filters, the all-pass and the DC blockers, the mixer) and is prepared and fed the way the
     processor is, so that the processor's output and meters can be compared with it sample by
@@ -98,12 +100,19 @@ private:
         sample, through the stage's processSample. */
     void runPreDcFilter (juce::dsp::AudioBlock<float>& block);
 
+    /** A section in double precision over the block, channel after channel, sample by sample. */
+    static void runInDouble (DoublePrecisionSection& section, juce::dsp::AudioBlock<float>& block);
+
     std::array<Leveler, 3> levelers;
     juce::AudioBuffer<float> lowBand, midBand, highBand;
     IirDuplicator lowAllPass;
+    DoublePrecisionSection lowAllPassInDouble;
+    bool lowAllPassUsesDouble = false;
     juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
     FilterStage preDcFilter;
     IirDuplicator postDcFilter;
+    DoublePrecisionSection postDcFilterInDouble;
+    bool postDcFilterUsesDouble = false;
     Limiter limiter;
     juce::dsp::DryWetMixer<float> dryWetMixer;
 
