@@ -5,7 +5,9 @@
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AssertionCounter.h"
 #include "tests/support/PlainParameterValues.h"
+#include "tests/support/PreparedChain.h"
 #include "tests/support/SignalMeasures.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -16,87 +18,10 @@
 namespace
 {
 using SignalMeasures::allFinite;
+using TestSignals::sine;
+using TestSignals::noise;
 
 constexpr float bandSumGain = 0.39810717f; // -8 dB
-
-/** A processor prepared the way a host prepares it, with helpers to set plain values and to
-    push whole signals through it block by block. */
-struct Chain
-{
-    explicit Chain (double rate = 48000.0, int blockSize = 512, int channels = 2)
-        : sampleRate (rate), maxBlock (blockSize)
-    {
-        if (channels == 1)
-        {
-            juce::AudioProcessor::BusesLayout mono;
-            mono.inputBuses.add (juce::AudioChannelSet::mono());
-            mono.outputBuses.add (juce::AudioChannelSet::mono());
-            EXPECT_TRUE (processor.setBusesLayout (mono));
-        }
-
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
-    }
-
-    void set (const char* id, float plainValue)
-    {
-        PlainParameterValues::set (processor, id, plainValue);
-    }
-
-    /** Processes the whole buffer in place, in blocks of the prepared size. */
-    void run (juce::AudioBuffer<float>& signal, bool bypassed = false)
-    {
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < signal.getNumSamples(); start += maxBlock)
-        {
-            const auto length = juce::jmin (maxBlock, signal.getNumSamples() - start);
-            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start, length);
-
-            if (bypassed)
-                processor.processBlockBypassed (block, midi);
-            else
-                processor.processBlock (block, midi);
-        }
-    }
-
-    std::array<float, 6> meters() const
-    {
-        std::array<float, 6> levels {};
-
-        for (size_t i = 0; i < levels.size(); ++i)
-            levels[i] = processor.meterLevels[i].load();
-
-        return levels;
-    }
-
-    FerrinAudioProcessor processor;
-    double sampleRate;
-    int maxBlock;
-};
-
-juce::AudioBuffer<float> sine (double rate, float frequency, float amplitude, int samples, int channels = 2)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate));
-
-    return buffer;
-}
-
-juce::AudioBuffer<float> noise (int samples, float amplitude, int channels = 2, juce::int64 seed = 1)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
 
 /** Magnitude at f of a fourth-order Linkwitz-Riley section: two second-order Butterworth
     sections, bilinear with the cut-off pre-warped, so |LP| = 1 / (1 + r) and |HP| = r / (1 + r)
@@ -110,7 +35,7 @@ double linkwitzRiley (bool lowPass, double frequency, double cutoff, double rate
 
 /** Settings under which the levelers pass a signal below full scale unchanged and the output
     stage is a clipper that such a signal never reaches. */
-void makeTransparent (Chain& chain)
+void makeTransparent (PreparedChain& chain)
 {
     chain.set (ParameterIds::range, 0.0f);
     chain.set (ParameterIds::limiter, 1.0f);
@@ -135,7 +60,7 @@ TEST (ProcessingChain, PeakLevelIsTheLargestMagnitudeOverAllChannels)
 
 TEST (ProcessingChain, SingleBandMetersRepeatTheWholeSignalsPeaks)
 {
-    Chain chain;
+    PreparedChain chain;
     auto signal = sine (48000.0, 1000.0f, 0.25f, 512);
     chain.run (signal);
 
@@ -159,7 +84,7 @@ TEST (ProcessingChain, MultibandMetersShowEachBandBeforeAndAfterItsLeveler)
     // Whole blocks of these frequencies hold samples within 0.25 % of the crest.
     for (const auto frequency : { 100.0, 500.0, 1000.0, 5000.0 })
     {
-        Chain chain (rate);
+        PreparedChain chain (rate);
         chain.set (ParameterIds::multiband, 1.0f);
         chain.set (ParameterIds::hardKnee, 1.0f);
         chain.set (ParameterIds::crossoverLow, (float) firstCrossover);
@@ -195,7 +120,7 @@ TEST (ProcessingChain, MultibandMetersShowEachBandBeforeAndAfterItsLeveler)
 
 TEST (ProcessingChain, BypassLeavesAudioAloneUntilProcessingResumes)
 {
-    Chain chain;
+    PreparedChain chain;
     auto signal = sine (48000.0, 440.0f, 0.3f, 2048);
     chain.run (signal);
 
@@ -218,7 +143,7 @@ TEST (ProcessingChain, BypassLeavesAudioAloneUntilProcessingResumes)
 
 TEST (ProcessingChain, ExchangedCrossoversGiveTheSameAudio)
 {
-    Chain ordered, exchanged;
+    PreparedChain ordered, exchanged;
 
     for (auto* chain : { &ordered, &exchanged })
         chain->set (ParameterIds::multiband, 1.0f);
@@ -246,7 +171,7 @@ TEST (ProcessingChain, LimiterAndClipperKeepEverySampleWithinFullScale)
     {
         for (const auto multiband : { 0.0f, 1.0f })
         {
-            Chain chain;
+            PreparedChain chain;
             chain.set (ParameterIds::limiter, mode);
             chain.set (ParameterIds::multiband, multiband);
             chain.set (ParameterIds::range, 0.0f); // leaves an over-loud signal's peaks above 1
@@ -262,7 +187,7 @@ TEST (ProcessingChain, LimiterAndClipperKeepEverySampleWithinFullScale)
 
 TEST (ProcessingChain, DryPartOfTheMixCanExceedFullScale)
 {
-    Chain chain;
+    PreparedChain chain;
     chain.set (ParameterIds::limiter, 1.0f);
     chain.set (ParameterIds::mix, 0.5f);
 
@@ -275,7 +200,7 @@ TEST (ProcessingChain, DryPartOfTheMixCanExceedFullScale)
 
 TEST (ProcessingChain, NoMixGivesTheDryInputTimesTheOutputGainWhileTheChainRuns)
 {
-    Chain chain;
+    PreparedChain chain;
     chain.set (ParameterIds::mix, 0.0f);
     chain.set (ParameterIds::gain, -6.0f);
     chain.set (ParameterIds::multiband, 1.0f);
@@ -297,7 +222,7 @@ TEST (ProcessingChain, NoMixGivesTheDryInputTimesTheOutputGainWhileTheChainRuns)
 
 TEST (ProcessingChain, SingleBandIsTheLevelerThenClipperThenGain)
 {
-    Chain chain;
+    PreparedChain chain;
     chain.set (ParameterIds::limiter, 1.0f);
     chain.set (ParameterIds::gain, -3.0f);
     chain.set (ParameterIds::attack, 5.0f);
@@ -346,7 +271,7 @@ TEST (ProcessingChain, ThreeBandsAddUpFlatTimesTheBandSumAttenuation)
 
     for (const auto frequency : { 40.0f, 300.0f, 500.0f, 1000.0f, 4000.0f, 5000.0f, 9000.0f, 18000.0f })
     {
-        Chain chain (rate);
+        PreparedChain chain (rate);
         makeTransparent (chain);
         chain.set (ParameterIds::multiband, 1.0f);
         chain.set (ParameterIds::crossoverLow, 500.0f);
@@ -363,7 +288,7 @@ TEST (ProcessingChain, ThreeBandsAddUpFlatTimesTheBandSumAttenuation)
 
 TEST (ProcessingChain, ThreeBandsShiftThePhaseSoTheSumIsNotTheInput)
 {
-    Chain chain;
+    PreparedChain chain;
     makeTransparent (chain);
     chain.set (ParameterIds::multiband, 1.0f);
 
@@ -383,7 +308,7 @@ TEST (ProcessingChain, DcBlockersRemoveAnOffset)
 {
     for (const auto* blocker : { ParameterIds::dcOffsetPre, ParameterIds::dcOffsetPost })
     {
-        Chain chain;
+        PreparedChain chain;
         makeTransparent (chain);
         chain.set (blocker, 1.0f);
 
@@ -410,7 +335,7 @@ class DcBlockerAfterARateChange : public testing::TestWithParam<RateChange> {};
 TEST_P (DcBlockerAfterARateChange, CutsAtTenHertzForTheNewRate)
 {
     const auto p = GetParam();
-    Chain chain (p.firstRate);
+    PreparedChain chain (p.firstRate);
     makeTransparent (chain);
     chain.set (p.blocker, 1.0f);
 
@@ -451,7 +376,7 @@ TEST (ProcessingChain, AnEmptyBlockWritesZeroMeters)
 {
     for (const auto multiband : { 0.0f, 1.0f })
     {
-        Chain chain;
+        PreparedChain chain;
         chain.set (ParameterIds::multiband, multiband);
 
         auto signal = noise (1024, 0.5f);
@@ -473,7 +398,7 @@ TEST (ProcessingChain, AnEmptyBlockTouchesNoPartOfTheChain)
 
     for (const auto* mode : { ParameterIds::multiband, ParameterIds::dcOffsetPre, ParameterIds::dcOffsetPost })
     {
-        Chain chain;
+        PreparedChain chain;
         chain.set (mode, 1.0f);
         chain.set (ParameterIds::limiter, 0.0f);
 
@@ -496,7 +421,7 @@ TEST (ProcessingChain, AnEmptyBlockTouchesNoPartOfTheChain)
 
 TEST (ProcessingChain, ProcessesMonoInEveryMode)
 {
-    Chain chain (48000.0, 256, 1);
+    PreparedChain chain (48000.0, 256, 1);
     chain.set (ParameterIds::multiband, 1.0f);
     chain.set (ParameterIds::dcOffsetPre, 1.0f);
     chain.set (ParameterIds::dcOffsetPost, 1.0f);
@@ -520,7 +445,7 @@ class ChainAtEveryRate : public testing::TestWithParam<RateAndCrossovers> {};
 TEST_P (ChainAtEveryRate, StaysFiniteWithCrossoversUpToTheTopOfTheirRange)
 {
     const auto p = GetParam();
-    Chain chain (p.rate);
+    PreparedChain chain (p.rate);
     chain.set (ParameterIds::multiband, 1.0f);
     chain.set (ParameterIds::dcOffsetPre, 1.0f);
     chain.set (ParameterIds::dcOffsetPost, 1.0f);
@@ -554,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, ChainAtEveryRate,
 //==============================================================================
 TEST (ProcessingChain, PutsTheCallersFloatingPointModeBack)
 {
-    Chain chain;
+    PreparedChain chain;
     auto signal = noise (512, 0.5f);
 
     const auto before = _mm_getcsr();
@@ -575,15 +500,15 @@ TEST (ProcessingChain, PutsTheCallersFloatingPointModeBack)
 struct Mode
 {
     const char* name;
-    std::function<void (Chain&)> apply;
+    std::function<void (PreparedChain&)> apply;
     bool bypassed = false;
     int channels = 2;
-    std::function<void (Chain&, int)> moveBetweenBlocks = {};
+    std::function<void (PreparedChain&, int)> moveBetweenBlocks = {};
 };
 
 /** Moves every parameter the chain reads, through the values that switch its paths: single and
     three bands, DC blockers, each output stage, a mix resting at 1 or ramping, unity gain. */
-void moveEverything (Chain& chain, int block)
+void moveEverything (PreparedChain& chain, int block)
 {
     auto& raw = chain.processor.rawValues;
     raw[FerrinAudioProcessor::rawMultiband]->store ((float) (block / 5 % 2));
@@ -603,7 +528,7 @@ class ChainWithoutAllocation : public testing::TestWithParam<Mode> {};
 TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
 {
     const auto channels = GetParam().channels;
-    Chain chain (48000.0, 512, channels);
+    PreparedChain chain (48000.0, 512, channels);
     GetParam().apply (chain);
 
     auto signal = noise (512, 0.8f, channels);
@@ -637,32 +562,32 @@ TEST_P (ChainWithoutAllocation, AllocatesNothingOnceSized)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, ChainWithoutAllocation,
-                          testing::Values (Mode { "SingleBand", [] (Chain&) {} },
-                                           Mode { "Multiband", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f); } },
-                                           Mode { "BothDcBlockers", [] (Chain& c) { c.set (ParameterIds::dcOffsetPre, 1.0f);
+                          testing::Values (Mode { "SingleBand", [] (PreparedChain&) {} },
+                                           Mode { "Multiband", [] (PreparedChain& c) { c.set (ParameterIds::multiband, 1.0f); } },
+                                           Mode { "BothDcBlockers", [] (PreparedChain& c) { c.set (ParameterIds::dcOffsetPre, 1.0f);
                                                                                     c.set (ParameterIds::dcOffsetPost, 1.0f); } },
-                                           Mode { "MultibandEverything", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                           Mode { "MultibandEverything", [] (PreparedChain& c) { c.set (ParameterIds::multiband, 1.0f);
                                                                                          c.set (ParameterIds::dcOffsetPre, 1.0f);
                                                                                          c.set (ParameterIds::dcOffsetPost, 1.0f); } },
-                                           Mode { "Limiter", [] (Chain& c) { c.set (ParameterIds::limiter, 0.0f); } },
-                                           Mode { "Clipper", [] (Chain& c) { c.set (ParameterIds::limiter, 1.0f); } },
-                                           Mode { "HalfMixAndGain", [] (Chain& c) { c.set (ParameterIds::mix, 0.5f);
+                                           Mode { "Limiter", [] (PreparedChain& c) { c.set (ParameterIds::limiter, 0.0f); } },
+                                           Mode { "Clipper", [] (PreparedChain& c) { c.set (ParameterIds::limiter, 1.0f); } },
+                                           Mode { "HalfMixAndGain", [] (PreparedChain& c) { c.set (ParameterIds::mix, 0.5f);
                                                                                     c.set (ParameterIds::gain, -6.0f); } },
-                                           Mode { "NoOutputStage", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                           Mode { "NoOutputStage", [] (PreparedChain& c) { c.set (ParameterIds::multiband, 1.0f);
                                                                                    c.processor.rawValues[FerrinAudioProcessor::rawLimiter]->store (2.0f); } },
-                                           Mode { "MonoEverything", [] (Chain& c) { c.set (ParameterIds::multiband, 1.0f);
+                                           Mode { "MonoEverything", [] (PreparedChain& c) { c.set (ParameterIds::multiband, 1.0f);
                                                                                     c.set (ParameterIds::dcOffsetPre, 1.0f);
                                                                                     c.set (ParameterIds::dcOffsetPost, 1.0f);
                                                                                     c.set (ParameterIds::limiter, 0.0f); }, false, 1 },
-                                           Mode { "EverythingMoving", [] (Chain&) {}, false, 2, moveEverything },
-                                           Mode { "MonoEverythingMoving", [] (Chain&) {}, false, 1, moveEverything },
-                                           Mode { "Bypassed", [] (Chain&) {}, true }),
+                                           Mode { "EverythingMoving", [] (PreparedChain&) {}, false, 2, moveEverything },
+                                           Mode { "MonoEverythingMoving", [] (PreparedChain&) {}, false, 1, moveEverything },
+                                           Mode { "Bypassed", [] (PreparedChain&) {}, true }),
                           [] (const testing::TestParamInfo<Mode>& param) { return std::string (param.param.name); });
 
 //==============================================================================
 TEST (ProcessingChain, CopesWithBlocksLongerThanAnnouncedAndWithANewRate)
 {
-    Chain chain (48000.0, 128);
+    PreparedChain chain (48000.0, 128);
     chain.set (ParameterIds::multiband, 1.0f);
     chain.set (ParameterIds::dcOffsetPre, 1.0f);
     chain.set (ParameterIds::mix, 0.5f);

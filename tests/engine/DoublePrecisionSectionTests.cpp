@@ -2,6 +2,7 @@
 // how it takes over from a float section and hands back to one, and what it costs at run time.
 #include "engine/DoublePrecisionSection.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,8 @@ juce::dsp::ProcessSpec stereoAt (double rate) { return { rate, 512, 2 }; }
 
 std::vector<float> noise (int length, juce::int64 seed)
 {
-    juce::Random random (seed);
-    std::vector<float> samples ((size_t) length);
-
-    for (auto& s : samples)
-        s = 0.5f * (2.0f * random.nextFloat() - 1.0f);
-
-    return samples;
+    const auto buffer = TestSignals::noise (length, 0.5f, 1, seed);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + length };
 }
 
 TEST (DoublePrecisionSection, ComputesWhatTheFrameworksDoubleFilterComputes)

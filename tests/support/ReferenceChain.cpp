@@ -142,6 +142,8 @@ void ReferenceChain::process (juce::AudioBuffer<float>& buffer, const Values& va
 
 void ReferenceChain::runInDouble (DoublePrecisionSection& section, juce::dsp::AudioBlock<float>& block)
 {
+    usedDoublePrecision = true;
+
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* samples = block.getChannelPointer (channel);
@@ -153,6 +155,9 @@ void ReferenceChain::runInDouble (DoublePrecisionSection& section, juce::dsp::Au
 
 void ReferenceChain::runPreDcFilter (juce::dsp::AudioBlock<float>& block)
 {
+    for (size_t i = 0; i < preDcFilter.getFilters()[0].size(); ++i)
+        usedDoublePrecision = usedDoublePrecision || preDcFilter.runsInDoublePrecision (i);
+
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* samples = block.getChannelPointer (channel);

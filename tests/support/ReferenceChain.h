@@ -36,6 +36,10 @@ public:
     /** The six meter values, as the processor's meterLevels. */
     std::array<float, FerrinAudioProcessor::numMeterLevels> meters {};
 
+    /** True once any filter has run in double precision: until then this is the chain of float
+        filters exactly as it stood before any of them could. */
+    bool hasUsedDoublePrecision() const noexcept { return usedDoublePrecision; }
+
     //==============================================================================
     /** The band leveler as it was: one sample position at a time, a ramp's step divided out
         whenever a new peak arrives, branches as the algorithm reads. */
@@ -101,7 +105,7 @@ private:
     void runPreDcFilter (juce::dsp::AudioBlock<float>& block);
 
     /** A section in double precision over the block, channel after channel, sample by sample. */
-    static void runInDouble (DoublePrecisionSection& section, juce::dsp::AudioBlock<float>& block);
+    void runInDouble (DoublePrecisionSection& section, juce::dsp::AudioBlock<float>& block);
 
     std::array<Leveler, 3> levelers;
     juce::AudioBuffer<float> lowBand, midBand, highBand;
@@ -119,4 +123,5 @@ private:
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
     int preparedChannels = 0;
+    bool usedDoublePrecision = false;
 };
