@@ -4,6 +4,7 @@
 
 #include "tests/support/HostedBundle.h"
 #include "tests/support/SignalMeasures.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -269,3 +270,77 @@ TEST_F (HostedPlugin, SplitsIntoThreeBandsThatAddUpFlat)
     EXPECT_NEAR (amplitude, 0.25 * 0.39810717, 1.0e-4);
     instance->releaseResources();
 }
+
+//==============================================================================
+namespace
+{
+/** A host running the plug-in at a high sample rate, with some of its parameters moved first
+    (normalised values, by index in the order the host sees them). */
+struct HighRateCase
+{
+    const char* name;
+    double sampleRate;
+    std::vector<std::pair<int, float>> normalisedValues;
+};
+
+void PrintTo (const HighRateCase& c, std::ostream* os) { *os << c.name; }
+
+class HostedPluginAtHighRates : public testing::TestWithParam<HighRateCase> {};
+
+TEST_P (HostedPluginAtHighRates, SendsTheHostFiniteAudioWithoutDc)
+{
+    const auto& c = GetParam();
+    HostedBundle hosted;
+    hosted.describe();
+    ASSERT_EQ (hosted.descriptions.size(), 1);
+
+    juce::String error;
+    auto instance = hosted.load (error, c.sampleRate);
+    ASSERT_NE (instance, nullptr) << error;
+
+    for (const auto& [index, value] : c.normalisedValues)
+        instance->getParameters()[index]->setValueNotifyingHost (value);
+
+    constexpr int blockSize = 512;
+    instance->prepareToPlay (c.sampleRate, blockSize);
+
+    // Three seconds of a 997 Hz sine at -12 dBFS; the mean of the last 0.3 s shows any DC.
+    const auto length = (int) (3.0 * c.sampleRate) / blockSize * blockSize;
+    auto signal = TestSignals::sine (c.sampleRate, 997.0f, 0.25f, length);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, blockSize);
+        instance->processBlock (block, midi);
+    }
+
+    instance->releaseResources();
+
+    EXPECT_TRUE (SignalMeasures::allFinite (signal));
+    const auto tail = (int) (0.3 * c.sampleRate);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double sum = 0.0;
+
+        for (int i = length - tail; i < length; ++i)
+            sum += signal.getSample (ch, i);
+
+        EXPECT_LT (std::abs (sum / tail), 0.05) << "channel " << ch;
+    }
+}
+
+// 5 multiband, 6 and 7 the crossovers (0 is 10 Hz), 9 and 10 the DC blockers, 11 the output
+// stage (0 limiter, 1 clipper)
+const HighRateCase highRateCases[] = {
+    { "MultibandCrossoversAtMinimumAt192k", 192000.0, { { 5, 1.0f }, { 6, 0.0f }, { 7, 0.0f } } },
+    { "BothDcBlockersLimiterAt192k", 192000.0, { { 5, 1.0f }, { 6, 0.0f }, { 7, 0.0f }, { 9, 1.0f }, { 10, 1.0f }, { 11, 0.0f } } },
+    { "PreDcBlockerClipperAt352k8", 352800.0, { { 9, 1.0f }, { 11, 1.0f } } },
+    { "PostDcBlockerLimiterAt352k8", 352800.0, { { 10, 1.0f }, { 11, 0.0f } } },
+    { "PreDcBlockerAt384k", 384000.0, { { 9, 1.0f } } },
+};
+
+INSTANTIATE_TEST_SUITE_P (Table, HostedPluginAtHighRates, testing::ValuesIn (highRateCases),
+                          [] (const testing::TestParamInfo<HighRateCase>& param) { return std::string (param.param.name); });
+} // namespace

@@ -5,7 +5,7 @@
 #include <memory>
 
 /** The built VST3 bundle, found and loaded through the framework's VST3 hosting as a host
-    would: 48 kHz, blocks of 512. Message thread only. */
+    would: 48 kHz unless asked otherwise, blocks of 512. Message thread only. */
 struct HostedBundle
 {
     /** <bundle>/Contents/<arch>-linux/<name>.so, from the module path the build passes in. */
@@ -21,9 +21,9 @@ struct HostedBundle
     }
 
     /** A new instance of the first description; null with the host's error text otherwise. */
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::String& error)
+    std::unique_ptr<juce::AudioPluginInstance> load (juce::String& error, double sampleRate = 48000.0)
     {
-        return format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        return format.createInstanceFromDescription (*descriptions[0], sampleRate, 512, error);
     }
 
     juce::VST3PluginFormat format;
