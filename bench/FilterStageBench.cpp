@@ -5,11 +5,11 @@ namespace
 {
 // The engine's pre DC blocker: ninth-order Butterworth high-pass at 10 Hz. The design is done
 // before timing, as the processor does it when preparing, so only the filtering is measured.
-void FilterStageDcBlockerStereo512 (benchmark::State& state)
+void runDcBlocker (benchmark::State& state, double sampleRate)
 {
     FilterStage stage;
     stage.setType (FilterStage::butterworthHighPass);
-    stage.setSampleRate (BlockBench::sampleRate);
+    stage.setSampleRate (sampleRate);
     stage.setFrequency (10.0f);
     stage.setOrder (9);
     stage.applyPendingDesign();
@@ -19,6 +19,19 @@ void FilterStageDcBlockerStereo512 (benchmark::State& state)
 
     BlockBench::run (state, source, [&] (const auto& context) { stage.process (context); });
 }
+
+void FilterStageDcBlockerStereo512 (benchmark::State& state)
+{
+    runDcBlocker (state, BlockBench::sampleRate);
+}
+
+// At 192 kHz its four second-order sections are too close to the unit circle for single
+// precision and run in double precision; the first-order one stays in float.
+void FilterStageDcBlockerStereo512At192k (benchmark::State& state)
+{
+    runDcBlocker (state, 192000.0);
+}
 } // namespace
 
 BENCHMARK (FilterStageDcBlockerStereo512);
+BENCHMARK (FilterStageDcBlockerStereo512At192k);

@@ -7,13 +7,14 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
 
-/** Times the whole processor on stereo noise at 48 kHz, in host blocks of state.range (0)
+using Configure = std::function<void (juce::AudioProcessorValueTreeState&)>;
+
+/** Times the whole processor on stereo noise at the given rate, in host blocks of state.range (0)
     samples. Reports the time per sample frame and the real-time factor (seconds of audio
     processed per second of CPU time). */
-void runProcessor (benchmark::State& state, const std::function<void (juce::AudioProcessorValueTreeState&)>& configure)
+void runProcessor (benchmark::State& state, double sampleRate, const Configure& configure)
 {
     const auto blockSize = (int) state.range (0);
 
@@ -52,34 +53,45 @@ void set (juce::AudioProcessorValueTreeState& apvts, const char* id, float plain
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void ProcessorSingleBandClipper (benchmark::State& state)
-{
-    runProcessor (state, [] (auto& apvts) { set (apvts, ParameterIds::limiter, 1.0f); });
-}
+const Configure singleBandClipper = [] (auto& apvts) { set (apvts, ParameterIds::limiter, 1.0f); };
 
-void ProcessorSingleBandLimiter (benchmark::State& state)
-{
-    runProcessor (state, [] (auto& apvts) { set (apvts, ParameterIds::limiter, 0.0f); });
-}
+const Configure singleBandLimiter = [] (auto& apvts) { set (apvts, ParameterIds::limiter, 0.0f); };
 
-void ProcessorMultibandClipper (benchmark::State& state)
+const Configure multibandClipper = [] (auto& apvts)
 {
-    runProcessor (state, [] (auto& apvts)
-    {
-        set (apvts, ParameterIds::multiband, 1.0f);
-        set (apvts, ParameterIds::limiter, 1.0f);
-    });
-}
+    set (apvts, ParameterIds::multiband, 1.0f);
+    set (apvts, ParameterIds::limiter, 1.0f);
+};
 
-void ProcessorMultibandLimiterBothDcBlockers (benchmark::State& state)
+const Configure multibandLimiterBothDcBlockers = [] (auto& apvts)
 {
-    runProcessor (state, [] (auto& apvts)
-    {
-        set (apvts, ParameterIds::multiband, 1.0f);
-        set (apvts, ParameterIds::dcOffsetPre, 1.0f);
-        set (apvts, ParameterIds::dcOffsetPost, 1.0f);
-        set (apvts, ParameterIds::limiter, 0.0f);
-    });
+    set (apvts, ParameterIds::multiband, 1.0f);
+    set (apvts, ParameterIds::dcOffsetPre, 1.0f);
+    set (apvts, ParameterIds::dcOffsetPost, 1.0f);
+    set (apvts, ParameterIds::limiter, 0.0f);
+};
+
+/** Both crossovers at 10 Hz: at 192 kHz the low band's all-pass, like both DC blockers' low
+    cuts, is too close to the unit circle for single precision and runs in double precision. */
+const Configure multibandLowestCrossoversLimiterBothDcBlockers = [] (auto& apvts)
+{
+    multibandLimiterBothDcBlockers (apvts);
+    set (apvts, ParameterIds::crossoverLow, 10.0f);
+    set (apvts, ParameterIds::crossoverHigh, 10.0f);
+};
+
+void ProcessorSingleBandClipper (benchmark::State& state)              { runProcessor (state, 48000.0, singleBandClipper); }
+void ProcessorSingleBandLimiter (benchmark::State& state)              { runProcessor (state, 48000.0, singleBandLimiter); }
+void ProcessorMultibandClipper (benchmark::State& state)               { runProcessor (state, 48000.0, multibandClipper); }
+void ProcessorMultibandLimiterBothDcBlockers (benchmark::State& state) { runProcessor (state, 48000.0, multibandLimiterBothDcBlockers); }
+
+void ProcessorAt192kSingleBandClipper (benchmark::State& state)              { runProcessor (state, 192000.0, singleBandClipper); }
+void ProcessorAt192kSingleBandLimiter (benchmark::State& state)              { runProcessor (state, 192000.0, singleBandLimiter); }
+void ProcessorAt192kMultibandClipper (benchmark::State& state)               { runProcessor (state, 192000.0, multibandClipper); }
+void ProcessorAt192kMultibandLimiterBothDcBlockers (benchmark::State& state) { runProcessor (state, 192000.0, multibandLimiterBothDcBlockers); }
+void ProcessorAt192kMultibandLowestCrossoversLimiterBothDcBlockers (benchmark::State& state)
+{
+    runProcessor (state, 192000.0, multibandLowestCrossoversLimiterBothDcBlockers);
 }
 } // namespace
 
@@ -87,3 +99,8 @@ BENCHMARK (ProcessorSingleBandClipper)->Arg (64)->Arg (512);
 BENCHMARK (ProcessorSingleBandLimiter)->Arg (64)->Arg (512);
 BENCHMARK (ProcessorMultibandClipper)->Arg (64)->Arg (512);
 BENCHMARK (ProcessorMultibandLimiterBothDcBlockers)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorAt192kSingleBandClipper)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorAt192kSingleBandLimiter)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorAt192kMultibandClipper)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorAt192kMultibandLimiterBothDcBlockers)->Arg (64)->Arg (512);
+BENCHMARK (ProcessorAt192kMultibandLowestCrossoversLimiterBothDcBlockers)->Arg (64)->Arg (512);

@@ -98,6 +98,14 @@ protected:
         set (ParameterIds::gain, -70.0f * t);
         set (ParameterIds::crossoverLow, 50.0f + 2000.0f * t);
         set (ParameterIds::crossoverHigh, 20000.0f - 15000.0f * t); // with the lock on, this moves the low one too
+
+        // Now and then both crossovers go to their minimum: from 192 kHz on the all-pass then runs
+        // in double precision, and the next move hands it back to the float filter.
+        if (step % 5 == 0)
+        {
+            set (ParameterIds::crossoverLow, 10.0f);
+            set (ParameterIds::crossoverHigh, 10.0f);
+        }
         set (ParameterIds::mix, s.partialMix() ? 0.2f + 0.6f * t : 1.0f);
     }
 
