@@ -1,6 +1,13 @@
 #include "engine/DoublePrecisionSection.h"
 #include "engine/SideBySide.h"
 
+#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define TAMSEL_DOUBLE_SECTION_SSE2 1
+#else
+ #define TAMSEL_DOUBLE_SECTION_SSE2 0
+#endif
+
 void DoublePrecisionSection::prepare (const juce::dsp::ProcessSpec& spec)
 {
     memories.assign (spec.numChannels, {});
@@ -85,12 +92,62 @@ void DoublePrecisionSection::process (size_t channel, const float* input, float*
     memories[channel] = { s0, s1 };
 }
 
+void DoublePrecisionSection::processPair (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                                          size_t numSamples) noexcept
+{
+   #if TAMSEL_DOUBLE_SECTION_SSE2
+    if (memories.size() >= 2)
+    {
+        // Lane 0 is the left channel, lane 1 the right one; every operation works lane by lane
+        // exactly as the single-value arithmetic of processSample does.
+        const auto b0v = _mm_set1_pd (b0), b1v = _mm_set1_pd (b1), b2v = _mm_set1_pd (b2);
+        const auto a1v = _mm_set1_pd (a1), a2v = _mm_set1_pd (a2);
+        auto s0 = _mm_setr_pd (memories[0][0], memories[1][0]);
+        auto s1 = _mm_setr_pd (memories[0][1], memories[1][1]);
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto x = _mm_setr_pd ((double) inLeft[i], (double) inRight[i]);
+            const auto out = _mm_add_pd (_mm_mul_pd (b0v, x), s0);
+            s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1v, x), _mm_mul_pd (a1v, out)), s1);
+            s1 = _mm_sub_pd (_mm_mul_pd (b2v, x), _mm_mul_pd (a2v, out));
+
+            alignas (16) double lanes[2];
+            _mm_store_pd (lanes, out);
+            outLeft[i] = (float) lanes[0];
+            outRight[i] = (float) lanes[1];
+        }
+
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, s0);
+        memories[0][0] = lanes[0];
+        memories[1][0] = lanes[1];
+        _mm_store_pd (lanes, s1);
+        memories[0][1] = lanes[0];
+        memories[1][1] = lanes[1];
+        return;
+    }
+   #endif
+
+    process (0, inLeft, outLeft, numSamples);
+    process (1, inRight, outRight, numSamples);
+}
+
 void DoublePrecisionSection::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
     auto& block = context.getOutputBlock();
+    const auto numChannels = juce::jmin (block.getNumChannels(), memories.size());
+    const auto numSamples = block.getNumSamples();
+    size_t channel = 0;
 
-    for (size_t channel = 0; channel < juce::jmin (block.getNumChannels(), memories.size()); ++channel)
-        process (channel, block.getChannelPointer (channel), block.getChannelPointer (channel), block.getNumSamples());
+    if (numChannels >= 2)
+    {
+        processPair (block.getChannelPointer (0), block.getChannelPointer (1), block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        channel = 2;
+    }
+
+    for (; channel < numChannels; ++channel)
+        process (channel, block.getChannelPointer (channel), block.getChannelPointer (channel), numSamples);
 }
 
 void DoublePrecisionSection::takeMemoryFrom (size_t channel, FloatSection& section) noexcept

@@ -46,6 +46,9 @@ public:
     /** Filters numSamples samples of one channel from input to output (the two may be the same). */
     void process (size_t channel, const float* input, float* output, size_t numSamples) noexcept;
 
+    /** Filters channels 0 and 1 side by side: the same as process() on each channel in turn. */
+    void processPair (const float* inLeft, const float* inRight, float* outLeft, float* outRight, size_t numSamples) noexcept;
+
     /** One sample of one channel; a channel that was not prepared passes unchanged. */
     float processSample (size_t channel, float sample) noexcept;
 

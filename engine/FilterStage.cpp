@@ -95,8 +95,8 @@ void FilterStage::process (const juce::dsp::ProcessContextReplacing<float>& cont
         const float* in[] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1) };
         float* out[] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1) };
 
-        // Runs of float sections go side by side; a section in double precision takes each
-        // channel in turn. (In a replacing context input and output are the same block.)
+        // Runs of float sections go side by side, and so do the two channels of a section in
+        // double precision. (In a replacing context input and output are the same block.)
         for (size_t k = 0; k < numSections;)
         {
             auto end = k;
@@ -110,8 +110,7 @@ void FilterStage::process (const juce::dsp::ProcessContextReplacing<float>& cont
             }
             else
             {
-                for (size_t channel = 0; channel < 2; ++channel)
-                    standIns[k].section.process (channel, in[channel], out[channel], numSamples);
+                standIns[k].section.processPair (in[0], in[1], out[0], out[1], numSamples);
 
                 end = k + 1;
             }
