@@ -3,6 +3,21 @@
 #include "editor/ButtonShading.h"
 #include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
+#include "gui/TypefaceList.h"
+
+namespace
+{
+// Roboto 14: the editor's embedded "Roboto" from the typeface list. A font that only names it
+// would be looked up among the system's fonts, for which the framework reads every font file
+// installed; by name it is only when the list has no "Roboto" (a switch without an editor).
+juce::Font captionFont()
+{
+    if (auto roboto = vf::gui::TypefaceList::getInstance()->find ("Roboto"))
+        return juce::Font (roboto).withHeight (14.0f);
+
+    return juce::Font ("Roboto", 14.0f, juce::Font::plain);
+}
+} // namespace
 
 SwitchComponent::SwitchComponent() = default;
 
@@ -57,7 +72,7 @@ void SwitchComponent::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHig
     g.setColour (juce::Colour (0xFFFFFFFF));
     g.fillEllipse (knob.getX() + 5.0f, knob.getY() + 5.0f, dot, dot);
 
-    g.setFont (juce::Font ("Roboto", 14.0f, juce::Font::plain));
+    g.setFont (captionFont());
     g.setColour (getLookAndFeel().findColour (juce::Label::textColourId));
     g.drawText (*caption, textArea, justification, true);
 }

@@ -12,7 +12,8 @@ namespace vf::gui { class Interface; }
     caption B to its left. The knob is as large as the track allows; it darkens while pressed
     and brightens under the mouse.
 
-    Message thread only; painting makes the caption's font. No floating-point input.
+    Message thread only; painting makes the caption's font, Roboto 14 from the typeface list.
+    No floating-point input.
 */
 class SwitchComponent : public juce::ToggleButton
 {
