@@ -164,3 +164,15 @@ void DoublePrecisionSection::handMemoryTo (size_t channel, FloatSection& section
     if (channel < memories.size())
         SideBySide::setMemory (section, { (float) memories[channel][0], (float) memories[channel][1] });
 }
+
+void DoublePrecisionSection::takeOverFrom (FloatDuplicator& floatFilters) noexcept
+{
+    for (size_t channel = 0; channel < memories.size(); ++channel)
+        takeMemoryFrom (channel, SideBySide::filterForChannel (floatFilters, channel));
+}
+
+void DoublePrecisionSection::handBackTo (FloatDuplicator& floatFilters) const noexcept
+{
+    for (size_t channel = 0; channel < memories.size(); ++channel)
+        handMemoryTo (channel, SideBySide::filterForChannel (floatFilters, channel));
+}

@@ -22,6 +22,7 @@ class DoublePrecisionSection
 {
 public:
     using FloatSection = juce::dsp::IIR::Filter<float>;
+    using FloatDuplicator = juce::dsp::ProcessorDuplicator<FloatSection, juce::dsp::IIR::Coefficients<float>>;
 
     DoublePrecisionSection() = default;
 
@@ -57,6 +58,11 @@ public:
 
     /** Lets a float section of the same design continue from where this channel's signal is. */
     void handMemoryTo (size_t channel, FloatSection& section) const noexcept;
+
+    /** Takes over from, or hands back to, the float filters of a duplicator prepared like this
+        section: the memory of every channel moves across. */
+    void takeOverFrom (FloatDuplicator& floatFilters) noexcept;
+    void handBackTo (FloatDuplicator& floatFilters) const noexcept;
 
 private:
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;

@@ -463,18 +463,10 @@ void FerrinAudioProcessor::chooseAllPassPrecision() noexcept
 
     // The crossover moves while audio runs: the filter taking over continues from where the
     // other one left the low band, as the float filter does whenever its coefficients change.
-    if (usesDouble != lowAllPassUsesDouble)
-    {
-        for (size_t channel = 0; channel < (size_t) preparedChannels; ++channel)
-        {
-            auto& section = SideBySide::filterForChannel (lowAllPass, channel);
-
-            if (usesDouble)
-                lowAllPassInDouble.takeMemoryFrom (channel, section);
-            else
-                lowAllPassInDouble.handMemoryTo (channel, section);
-        }
-    }
+    if (usesDouble && ! lowAllPassUsesDouble)
+        lowAllPassInDouble.takeOverFrom (lowAllPass);
+    else if (lowAllPassUsesDouble && ! usesDouble)
+        lowAllPassInDouble.handBackTo (lowAllPass);
 
     lowAllPassUsesDouble = usesDouble;
 }

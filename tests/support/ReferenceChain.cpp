@@ -1,6 +1,5 @@
 #include "tests/support/ReferenceChain.h"
 
-#include "engine/SideBySide.h"
 #include "engine/SinglePrecisionStability.h"
 
 #include <cmath>
@@ -212,18 +211,10 @@ void ReferenceChain::levelThreeBands (juce::dsp::AudioBlock<float>& block, const
     const auto allPassInDouble = ! SinglePrecisionStability::isStableInFloat (*lowAllPass.state);
     lowAllPassInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (preparedSampleRate, (double) second));
 
-    if (allPassInDouble != lowAllPassUsesDouble)
-    {
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        {
-            auto& section = SideBySide::filterForChannel (lowAllPass, channel);
-
-            if (allPassInDouble)
-                lowAllPassInDouble.takeMemoryFrom (channel, section);
-            else
-                lowAllPassInDouble.handMemoryTo (channel, section);
-        }
-    }
+    if (allPassInDouble && ! lowAllPassUsesDouble)
+        lowAllPassInDouble.takeOverFrom (lowAllPass);
+    else if (lowAllPassUsesDouble && ! allPassInDouble)
+        lowAllPassInDouble.handBackTo (lowAllPass);
 
     lowAllPassUsesDouble = allPassInDouble;
 
