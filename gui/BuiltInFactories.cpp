@@ -6,6 +6,7 @@
 #include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/Nav.h"
+#include "gui/RegularFile.h"
 #include "gui/TextNumbers.h"
 #include "gui/layout/LayoutEngine.h"
 
@@ -113,6 +114,28 @@ juce::String parameterOf (const FactoryParams& params)
 void sizeToText (juce::Component& component, const juce::Font& font, const juce::String& text)
 {
     component.setSize ((int) std::ceil (font.getStringWidthFloat (text)) + 10, (int) font.getHeight());
+}
+
+/** The image of a regular file, kept in the framework's image cache under the file's hash as
+    juce::ImageCache::getFromFile keeps it, but opened through RegularFile: a file that is no
+    longer a regular one when it is opened gives no image. */
+juce::Image cachedImageOfFile (const juce::File& file)
+{
+    const auto hashCode = file.hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (hashCode);
+
+    if (image.isNull())
+    {
+        if (const auto in = RegularFile::open (file))
+        {
+            juce::BufferedInputStream buffered (*in, 8192);
+            image = juce::ImageFileFormat::loadFrom (buffered);
+        }
+
+        juce::ImageCache::addImageToCache (image, hashCode);
+    }
+
+    return image;
 }
 
 /** The slider text box's editability, for sliders and knobs with a text box. */
@@ -252,9 +275,10 @@ juce::Component* ImageFactory::create (const FactoryParams& params)
     {
         const auto file = juce::File (juce::String (params.templatePath)).getParentDirectory().getChildFile (source);
 
-        if (file.getFullPathName().isNotEmpty() && file.exists())
+        // Anything but a regular file (a FIFO, a device, a folder) counts as no file.
+        if (RegularFile::exists (file))
         {
-            const auto picture = juce::ImageCache::getFromFile (file);
+            const auto picture = cachedImageOfFile (file);
             image->setImage (picture);
             image->setSize (picture.getWidth(), picture.getHeight());
         }

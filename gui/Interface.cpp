@@ -6,6 +6,7 @@
 #include "gui/ColourIdNames.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/LookAndFeel.h"
+#include "gui/RegularFile.h"
 #include "gui/TextNumbers.h"
 #include "gui/TypefaceList.h"
 #include "gui/VariableResolvers.h"
@@ -509,9 +510,10 @@ void Interface::loadThemeColours()
     if (! folder.exists())
         return;
 
+    // Only a regular file: opening a FIFO or a device here could hold the host for good.
     const auto file = folder.getChildFile ("colors.xml");
 
-    if (! file.existsAsFile())
+    if (! RegularFile::exists (file))
         return;
 
     juce::String ignored;
