@@ -223,16 +223,18 @@ juce::Component* ComboFactory::create (const FactoryParams& params)
     combo->setJustificationType (juce::Justification (justificationFromWords (params.getString ("justify", "left"), 0)));
     combo->setEditableText (params.getBool ("editable", false));
 
-    for (int i = 0; i < params.getNumChildElements(); ++i)
+    // One walk over the children, text nodes included, with the number of items added kept
+    // here: counting them, or finding a child by index, walks a list each time, and a template
+    // can hold hundreds of thousands of items. The items go into the menu directly, as
+    // juce::ComboBox::addItem does after assertions that look through every item added so far.
+    auto& items = *combo->getRootMenu();
+    int numItems = 0;
+
+    for (const auto* child : params.element->getChildIterator())
     {
-        const auto* child = params.getChildElement (i);
-
-        if (child == nullptr)
-            break;
-
         if (child->hasTagName ("item"))
         {
-            auto id = combo->getNumItems() + 1;
+            auto id = numItems + 1;
 
             if (child->hasAttribute ("value"))
                 id = text::leadingInteger (child->getStringAttribute ("value"));
@@ -240,7 +242,10 @@ juce::Component* ComboFactory::create (const FactoryParams& params)
             const auto itemText = child->getAllSubText();
 
             if (itemText.isNotEmpty() && id != 0)
-                combo->addItem (itemText, id);
+            {
+                items.addItem (id, itemText, true, false);
+                ++numItems;
+            }
         }
         else
         {
