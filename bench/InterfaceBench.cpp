@@ -1,10 +1,14 @@
 // An interface loading an editor-sized template of about a hundred elements from memory
-// (parsing, building, layout, binding to the plug-in's parameters), and one layout of it.
+// (parsing, building, layout, binding to the plug-in's parameters), and one layout of it; and
+// loading one combo box of many items, whose cost must grow with the items, not their square.
 #include "tests/support/GuiTestSupport.h"
 
 #include "engine/FerrinAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace
 {
@@ -174,7 +178,47 @@ void InterfacePerformLayout (benchmark::State& state)
 
     state.counters["elements"] = editor.interface.components.size();
 }
+
+/** A template of one combo box holding the given number of items, each with a text of its own. */
+std::string comboTemplate (int numItems)
+{
+    std::string xml ("<gui width='200' height='40'><combo width='200' height='24'>");
+
+    for (int i = 0; i < numItems; ++i)
+        xml += "<item>Item " + std::to_string (i) + "</item>";
+
+    return xml + "</combo></gui>";
+}
+
+/** Parsing, building the combo box with all its items and the first layout; the previous
+    tree is cleared outside the timing. Compare the times of the two sizes: eight times the
+    items should take about eight times as long. */
+void InterfaceLoadComboItems (benchmark::State& state)
+{
+    const auto numItems = (int) state.range (0);
+    const auto xml = comboTemplate (numItems);
+    juce::ScopedJuceInitialiser_GUI juce;
+    GuiTest::InspectableInterface interface;
+
+    for (auto _ : state)
+    {
+        interface.loadFromMemory (xml.c_str());
+
+        state.PauseTiming();
+        auto* combo = interface.components.isEmpty() ? nullptr : dynamic_cast<juce::ComboBox*> (interface.components.getFirst());
+
+        if (combo == nullptr || combo->getNumItems() != numItems || ! interface.messages.isEmpty())
+            throw std::runtime_error ("the combo box was not built with every item");
+
+        interface.clear();
+        state.ResumeTiming();
+    }
+
+    state.counters["items"] = numItems;
+    state.SetComplexityN (numItems);
+}
 } // namespace
 
 BENCHMARK (InterfaceLoadFromMemory)->Unit (benchmark::kMillisecond);
 BENCHMARK (InterfacePerformLayout)->Unit (benchmark::kMicrosecond);
+BENCHMARK (InterfaceLoadComboItems)->Arg (5000)->Arg (40000)->Unit (benchmark::kMillisecond)->Complexity (benchmark::oN);

@@ -37,7 +37,8 @@ float MeterComponent::proportionOfGain (float gain)
         return range;
     }();
 
-    const auto decibels = gain > 0.0f ? juce::jmax (20.0f * std::log10 (gain), -100.0f) : -100.0f;
+    // Kept within the range: the range's own clamp asserts on a level above full scale.
+    const auto decibels = gain > 0.0f ? juce::jlimit (-100.0f, 0.0f, 20.0f * std::log10 (gain)) : -100.0f;
     return scale.convertTo0to1 (decibels);
 }
 

@@ -31,7 +31,8 @@ public:
     float getThreshold() const noexcept { return threshold; }
 
     /** Where a linear gain sits on the meter, 0 at the bottom to 1 at the top: its decibels
-        (floored at -100, as is a gain of 0 or less) mapped through the skewed -100..0 dB range. */
+        (floored at -100, as is a gain of 0 or less, and kept at most 0) mapped through the
+        skewed -100..0 dB range. */
     static float proportionOfGain (float gain);
 
 private:

@@ -122,7 +122,7 @@ void ButtonGroupAttachment::addButton (juce::Button* button, float value)
 void ButtonGroupAttachment::parameterChanged (float value)
 {
     for (const auto& entry : buttons)
-        entry.button->setToggleState (entry.value == value, juce::dontSendNotification);
+        entry.button->setToggleState (std::isfinite (entry.value) && entry.value == value, juce::dontSendNotification);
 }
 
 void ButtonGroupAttachment::buttonClicked (juce::Button* clicked)
@@ -136,6 +136,15 @@ void ButtonGroupAttachment::buttonClicked (juce::Button* clicked)
             value = entry.value;
             break;
         }
+    }
+
+    // A value that is no finite number stands for nothing: NaN would reach the parameter and
+    // the audio, an infinity would jump to an end of the range. The click has already turned
+    // the button on and its neighbours off; they show the parameter's value again.
+    if (! std::isfinite (value))
+    {
+        attachment->sendInitialUpdate();
+        return;
     }
 
     attachment->setValueAsCompleteGesture (value);

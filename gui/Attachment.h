@@ -100,8 +100,10 @@ private:
 /**
     Several buttons, each standing for one value of the parameter. A button is on exactly when
     the parameter's value equals its value (exact comparison); a click sets its value as one
-    complete gesture. All buttons share one radio group number, taken from a process-wide
-    counter that starts at 1000 and is never reset.
+    complete gesture. A button whose value is NaN or infinite stands for no value: it is never
+    on, and a click on it changes nothing and tells the host nothing. All buttons share one
+    radio group number, taken from a process-wide counter that starts at 1000 and is never
+    reset.
 */
 class ButtonGroupAttachment : public Attachment,
                               private juce::Button::Listener

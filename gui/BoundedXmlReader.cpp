@@ -1,4 +1,5 @@
 #include "gui/BoundedXmlReader.h"
+#include "gui/RegularFile.h"
 
 #include <string_view>
 
@@ -738,17 +739,16 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& t
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parseFile (const juce::File& file, juce::int64 maxBytes, juce::String& error)
 {
     juce::MemoryBlock bytes;
-    juce::FileInputStream in (file);
 
-    if (in.openedOk())
+    if (const auto in = RegularFile::open (file))
     {
-        if (in.getTotalLength() > maxBytes)
+        if (in->getTotalLength() > maxBytes)
         {
             error = "the file is larger than " + juce::String (maxBytes) + " bytes";
             return {};
         }
 
-        in.readIntoMemoryBlock (bytes, (ssize_t) (maxBytes + 1));
+        in->readIntoMemoryBlock (bytes, (ssize_t) (maxBytes + 1));
 
         if ((juce::int64) bytes.getSize() > maxBytes)
         {

@@ -6,6 +6,7 @@
 #include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/Nav.h"
+#include "gui/RegularFile.h"
 #include "gui/TextNumbers.h"
 #include "gui/layout/LayoutEngine.h"
 
@@ -115,6 +116,28 @@ void sizeToText (juce::Component& component, const juce::Font& font, const juce:
     component.setSize ((int) std::ceil (font.getStringWidthFloat (text)) + 10, (int) font.getHeight());
 }
 
+/** The image of a regular file, kept in the framework's image cache under the file's hash as
+    juce::ImageCache::getFromFile keeps it, but opened through RegularFile: a file that is no
+    longer a regular one when it is opened gives no image. */
+juce::Image cachedImageOfFile (const juce::File& file)
+{
+    const auto hashCode = file.hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (hashCode);
+
+    if (image.isNull())
+    {
+        if (const auto in = RegularFile::open (file))
+        {
+            juce::BufferedInputStream buffered (*in, 8192);
+            image = juce::ImageFileFormat::loadFrom (buffered);
+        }
+
+        juce::ImageCache::addImageToCache (image, hashCode);
+    }
+
+    return image;
+}
+
 /** The slider text box's editability, for sliders and knobs with a text box. */
 void applyTextEditable (const FactoryParams& params, juce::Slider& slider,
                         juce::Slider::TextEntryBoxPosition position, int boxHeight)
@@ -200,16 +223,18 @@ juce::Component* ComboFactory::create (const FactoryParams& params)
     combo->setJustificationType (juce::Justification (justificationFromWords (params.getString ("justify", "left"), 0)));
     combo->setEditableText (params.getBool ("editable", false));
 
-    for (int i = 0; i < params.getNumChildElements(); ++i)
+    // One walk over the children, text nodes included, with the number of items added kept
+    // here: counting them, or finding a child by index, walks a list each time, and a template
+    // can hold hundreds of thousands of items. The items go into the menu directly, as
+    // juce::ComboBox::addItem does after assertions that look through every item added so far.
+    auto& items = *combo->getRootMenu();
+    int numItems = 0;
+
+    for (const auto* child : params.element->getChildIterator())
     {
-        const auto* child = params.getChildElement (i);
-
-        if (child == nullptr)
-            break;
-
         if (child->hasTagName ("item"))
         {
-            auto id = combo->getNumItems() + 1;
+            auto id = numItems + 1;
 
             if (child->hasAttribute ("value"))
                 id = text::leadingInteger (child->getStringAttribute ("value"));
@@ -217,7 +242,10 @@ juce::Component* ComboFactory::create (const FactoryParams& params)
             const auto itemText = child->getAllSubText();
 
             if (itemText.isNotEmpty() && id != 0)
-                combo->addItem (itemText, id);
+            {
+                items.addItem (id, itemText, true, false);
+                ++numItems;
+            }
         }
         else
         {
@@ -252,9 +280,10 @@ juce::Component* ImageFactory::create (const FactoryParams& params)
     {
         const auto file = juce::File (juce::String (params.templatePath)).getParentDirectory().getChildFile (source);
 
-        if (file.getFullPathName().isNotEmpty() && file.exists())
+        // Anything but a regular file (a FIFO, a device, a folder) counts as no file.
+        if (RegularFile::exists (file))
         {
-            const auto picture = juce::ImageCache::getFromFile (file);
+            const auto picture = cachedImageOfFile (file);
             image->setImage (picture);
             image->setSize (picture.getWidth(), picture.getHeight());
         }

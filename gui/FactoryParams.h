@@ -57,10 +57,12 @@ public:
     /** Whether an attribute of exactly this name is present, empty or not; no substitution. */
     bool hasAttribute (juce::StringRef name) const;
 
-    /** The child node at index, text nodes counted; 0 or less gives the first; null past the end. */
+    /** The child node at index, text nodes counted; 0 or less gives the first; null past the
+        end. The children are a linked list, walked from the first on every call: to visit them
+        all, walk element->getChildIterator() once. */
     const juce::XmlElement* getChildElement (int index) const;
 
-    /** The number of child nodes, text nodes counted. */
+    /** The number of child nodes, text nodes counted; counted anew on every call. */
     int getNumChildElements() const;
 
     const juce::XmlElement* element;   ///< never null

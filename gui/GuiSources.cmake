@@ -17,6 +17,7 @@ set(TAMSEL_GUI_SOURCES
     gui/Interface.cpp
     gui/LookAndFeel.cpp
     gui/Nav.cpp
+    gui/RegularFile.cpp
     gui/Template.cpp
     gui/TextNumbers.cpp
     gui/TypefaceList.cpp

@@ -6,6 +6,7 @@
 #include "gui/ColourIdNames.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/LookAndFeel.h"
+#include "gui/RegularFile.h"
 #include "gui/TextNumbers.h"
 #include "gui/TypefaceList.h"
 #include "gui/VariableResolvers.h"
@@ -509,9 +510,10 @@ void Interface::loadThemeColours()
     if (! folder.exists())
         return;
 
+    // Only a regular file: opening a FIFO or a device here could hold the host for good.
     const auto file = folder.getChildFile ("colors.xml");
 
-    if (! file.existsAsFile())
+    if (! RegularFile::exists (file))
         return;
 
     juce::String ignored;
@@ -613,7 +615,10 @@ LayoutComp::Ptr Interface::createComponent (LayoutComp::Ptr parentNode, const ju
     const auto alpha = params.getString ("alpha", "");
     component->setAlpha (alpha.isEmpty() ? 1.0f : (float) juce::CharacterFunctions::getDoubleValue (alpha.text));
 
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    // The framework offers attributes only by index, each found by walking the list from its
+    // start; the parser keeps an element to 256 attributes, which bounds the walks. The count
+    // is taken once.
+    for (int i = 0, numAttributes = element.getNumAttributes(); i < numAttributes; ++i)
     {
         const auto& name = element.getAttributeName (i);
 

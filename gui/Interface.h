@@ -31,7 +31,8 @@ class LookAndFeel;
 
     Template errors are thrown as std::runtime_error while building and end the build: the
     interface is cleared and shows the error alone. Outside input is bounded: template files
-    (8 MB) and the theme file (1 MB) are read through BoundedXmlReader; a build stops with an
+    (8 MB) and the theme file (1 MB) are read through BoundedXmlReader, and like the images
+    beside a template only when they are regular files (RegularFile); a build stops with an
     error when elements and template uses nest more than maxBuildDepth levels deep, when it
     would own more than maxComponents components, or when a template uses itself.
 
@@ -132,7 +133,8 @@ public:
     virtual void setDefaultFontSize (float newSize);
 
     /** Reads "colors.xml" in the folder beside the plug-in module named like it with the
-        extension ".theme"; anything missing or unreadable is ignored. */
+        extension ".theme"; anything missing, unreadable or other than a regular file (links
+        followed) is ignored. */
     virtual void loadThemeColours();
 
     /** Each "color" child with an "id": a colour-ID name sets that colour on the interface,

@@ -21,13 +21,14 @@ LayoutComp::Ptr Template::instantiate (LayoutComp::Ptr parentNode, const juce::X
 
 LayoutComp::Ptr Template::instantiate (LayoutComp::Ptr parentNode, Resolver resolver)
 {
-    // Text nodes count: a template holds exactly one node, its root.
-    const auto numChildren = element.getNumChildElements();
+    // Text nodes count: a template holds exactly one node, its root. Only the first two are
+    // looked at; counting them all would walk every child at every use.
+    const auto* first = element.getFirstChildElement();
 
-    if (numChildren == 0)
+    if (first == nullptr)
         throw std::runtime_error ("Trying to instantiate a component from an empty template");
 
-    if (numChildren > 1)
+    if (first->getNextElement() != nullptr)
         throw std::runtime_error ("Trying to instantiate more than 1 component from a template is currently unsupported, "
                                   "use a container as the template root instead");
 
@@ -41,7 +42,7 @@ LayoutComp::Ptr Template::instantiate (LayoutComp::Ptr parentNode, Resolver reso
     }
 
     const juce::ScopedValueSetter<bool> instantiating (beingInstantiated, true);
-    auto node = owner->createComponent (std::move (parentNode), *element.getFirstChildElement(), std::move (resolver));
+    auto node = owner->createComponent (std::move (parentNode), *first, std::move (resolver));
     owner->invalidateLayout();
     return node;
 }

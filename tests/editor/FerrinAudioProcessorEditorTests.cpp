@@ -14,7 +14,9 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostNotificationRecorder.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/NotRegularFiles.h"
 #include "tests/support/PlainParameterValues.h"
+#include "tests/support/Watchdog.h"
 
 #include <BinaryData.h>
 
@@ -572,5 +574,57 @@ TEST_F (Editor, ClosingLeavesTheStyleAndFontsForTheNextEditor)
 
     editor.reset (dynamic_cast<FerrinAudioProcessorEditor*> (processor.createEditor()));
     EXPECT_EQ (editor->getWidth(), 540);
+}
+
+//==============================================================================
+/** How many pixels of the two images differ; the whole area when their sizes do. */
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
+}
+
+// One test for every kind: the theme folder beside this program is shared by its processes.
+TEST (EditorTheme, AThemeFileThatIsNoRegularFileIsIgnoredWithoutWaiting)
+{
+    struct ThemeFolder
+    {
+        ThemeFolder()   { folder.deleteRecursively(); }
+        ~ThemeFolder()  { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::currentApplicationFile).withFileExtension (".theme");
+    } theme;
+
+    FerrinAudioProcessor processor;
+
+    const auto drawnEditor = [&processor]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    };
+
+    const auto withoutTheme = drawnEditor();
+    ASSERT_EQ (withoutTheme.getWidth(), 540);
+    ASSERT_TRUE (theme.folder.createDirectory());
+    const auto file = theme.folder.getChildFile ("colors.xml");
+
+    for (const auto& [name, kind] : NotRegularFiles::all)
+    {
+        ASSERT_TRUE (NotRegularFiles::make (kind, file)) << name;
+        {
+            const ScopedWatchdog watchdog (std::string ("opening the editor with a theme file that is a ") + name);
+            EXPECT_EQ (differingPixels (drawnEditor(), withoutTheme), 0) << name;
+        }
+        NotRegularFiles::remove (file);
+    }
 }
 } // namespace

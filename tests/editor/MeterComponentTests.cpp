@@ -1,4 +1,5 @@
 // The level meter: its decibel scale, its smoothing, when it repaints and what it draws.
+#include "tests/support/AssertionCounter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/RepaintCounter.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,28 @@ INSTANTIATE_TEST_SUITE_P (Levels, MeterScale, ::testing::Values (
     ScaleCase { "MinusHundred",        gainOf (-100.0f), 0.0f,   1.0e-6f },
     ScaleCase { "BelowMinusHundred",   1.0e-7f,          0.0f,   1.0e-6f }),
     CaseName());
+
+// The framework's range asserts on decibels above its end (the sanitizer build logs that): they
+// are kept to 0 dB first, which changes nothing of the result.
+TEST (MeterScale, LevelsAboveFullScaleAreKeptAtTheTopWithoutAnAssertion)
+{
+    const ScopedAssertionCounter assertions;
+
+    for (const auto gain : { 1.0001f, 2.0f, 1.0e30f, std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (MeterComponent::proportionOfGain (gain), 1.0f) << gain;
+
+    // Drawn: the threshold line above full scale lies on the top row, over the full bars.
+    MeterComponent meter;
+    meter.setSize (10, 100);
+    meter.setValues (4.0f, 3.0f, 2.0f);
+
+    const auto image = GuiTest::render (meter);
+    EXPECT_EQ (image.getPixelAt (5, 0).getARGB(), line);
+    EXPECT_EQ (image.getPixelAt (5, 1).getARGB(), bright);
+    EXPECT_EQ (image.getPixelAt (5, 99).getARGB(), bright);
+
+    EXPECT_EQ (assertions.count(), 0);
+}
 
 //==============================================================================
 TEST (MeterUpdates, RepaintOnlyWhenAStoredValueChanges)

@@ -1,5 +1,6 @@
 // Parameter attachments on a real value-tree state: both directions, gestures, threads,
 // button groups and the registry's messages.
+#include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/HostNotificationRecorder.h"
 #include "tests/support/MessageLoop.h"
@@ -273,9 +274,9 @@ TEST_F (PlugInAttachments, SecondAttachmentForAControlIsRefused)
 TEST_F (PlugInAttachments, ComboFollowsAnIntParameter)
 {
     juce::ComboBox combo;
-    combo.addItemList ({ "Limit", "Clip" }, 1);
+    combo.addItemList ({ "Limiter", "Clipper" }, 1);
     interface.attachments.addComboAttachment ("limiter", &combo);
-    EXPECT_EQ (combo.getSelectedItemIndex(), 1);   // the default: the limiter
+    EXPECT_EQ (combo.getSelectedItemIndex(), 1);   // the default: the clipper
 
     PlainParameterValues::set (processor, "limiter", 0.0f);
     EXPECT_EQ (combo.getSelectedItemIndex(), 0);
@@ -378,6 +379,104 @@ TEST_F (ButtonGroups, ValuesThatTheParameterDoesNotHoldLeaveEveryButtonOff)
     EXPECT_TRUE (MessageLoop::runUntil ([&] { return level->convertFrom0to1 (level->getValue()) == 0.5f; }, 2000));
     MessageLoop::runFor (20);
     EXPECT_FALSE (radio (2).getToggleState());
+}
+
+//==============================================================================
+struct GroupValueCase
+{
+    const char* name;
+    const char* value;   ///< the "value" text of a radio
+};
+
+/** Two radios in one group, the second standing for the value under test. */
+class RadioPair : public ButtonGroups
+{
+protected:
+    /** A radio that stands for 1, then the radio of this case, in one radio group. */
+    void loadPair (const char* secondValue)
+    {
+        interface.loadFromMemory ((juce::String ("<gui><column>")
+                                   + "<radio id='r0' group='3' param='choice' value='1'/>"
+                                   + "<radio id='r1' group='3' param='choice' value='" + secondValue + "'/>"
+                                   + "</column></gui>").toRawUTF8());
+        ASSERT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+    }
+
+    juce::String pairStates() { return juce::String (radio (0).getToggleState() ? "1" : "0") + (radio (1).getToggleState() ? "1" : "0"); }
+
+    void click (int i)
+    {
+        radio (i).triggerClick();
+        MessageLoop::runFor (50);
+    }
+};
+
+class NonFiniteGroupValue : public RadioPair,
+                            public ::testing::WithParamInterface<GroupValueCase> {};
+
+TEST_P (NonFiniteGroupValue, IsLeftOutOfTheGroupsValues)
+{
+    loadPair (GetParam().value);
+
+    // The parameter stands at 0, which neither radio stands for.
+    ASSERT_EQ (choice(), 0.0f);
+    EXPECT_EQ (pairStates(), "00");
+
+    // A click on it changes nothing, tells the host nothing, and does not leave it on.
+    host.clear();
+    click (1);
+    EXPECT_EQ (choice(), 0.0f);
+    EXPECT_TRUE (host.changes.empty());
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_EQ (pairStates(), "00");
+
+    // The other radio works, and a click on this one does not take the selection away.
+    click (0);
+    EXPECT_EQ (choice(), 1.0f);
+    EXPECT_EQ (pairStates(), "10");
+
+    host.clear();
+    click (1);
+    EXPECT_EQ (choice(), 1.0f);
+    EXPECT_TRUE (host.changes.empty());
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_EQ (pairStates(), "10");
+
+    // No value of the parameter shows it as selected.
+    for (const auto plain : { 0.0f, 1.0f, 2.0f })
+    {
+        setChoice (plain);
+        EXPECT_FALSE (radio (1).getToggleState()) << plain;
+    }
+}
+
+// "1e39" and "-1e39" are finite as doubles and beyond the range of the float a value is kept in.
+INSTANTIATE_TEST_SUITE_P (Values, NonFiniteGroupValue, ::testing::Values (
+    GroupValueCase { "NaN", "nan" },
+    GroupValueCase { "NaNInCapitals", "NaN" },
+    GroupValueCase { "Infinity", "inf" },
+    GroupValueCase { "MinusInfinity", "-inf" },
+    GroupValueCase { "InfinitySpelledOut", "Infinity" },
+    GroupValueCase { "BeyondFloat", "1e39" },
+    GroupValueCase { "BeyondFloatNegative", "-1e39" }),
+    CaseName());
+
+// Text that is no number at all reads as 0, as every number attribute does: a value like any other.
+TEST_F (RadioPair, TextThatIsNoNumberStandsForZero)
+{
+    loadPair ("none");
+    EXPECT_EQ (pairStates(), "01");
+
+    click (0);
+    EXPECT_EQ (choice(), 1.0f);
+    EXPECT_EQ (pairStates(), "10");
+
+    auto& parameter = *processor.apvts.getParameter ("choice");
+    host.clear();
+    click (1);
+    EXPECT_EQ (choice(), 0.0f);
+    EXPECT_EQ (host.countGestures (parameter, true), 1);
+    EXPECT_EQ (pairStates(), "01");
 }
 
 TEST_F (ButtonGroups, ReloadedTemplateGetsTheNextNumber)

@@ -184,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P (Rules, ComboItems, ::testing::Values (
     ComboCase { "EmptyTextLeftOut", "<item></item><item>B</item>", { 1 } },
     ComboCase { "ZeroLeftOut", "<item value='0'>A</item><item>B</item>", { 1 } },
     ComboCase { "VariableNotSubstituted", "<item value='{{ v }}'>A</item><item>B</item>", { 1 } },
-    ComboCase { "RepeatedIdsKept", "<item value='3'>A</item><item value='3'>B</item>", { 3, 3 } }),
+    ComboCase { "RepeatedIdsKept", "<item value='3'>A</item><item value='3'>B</item>", { 3, 3 } },
+    ComboCase { "CountIsOfItemsHeld", "<item>A</item><item value='0'>B</item><item></item><item>C</item><item value='9'>D</item><item>E</item>",
+                { 1, 2, 9, 4 } }),
     CaseName());
 
 TEST_F (BuiltInElements, ComboWarnsAboutOtherChildrenAndKeepsReading)
@@ -192,7 +194,12 @@ TEST_F (BuiltInElements, ComboWarnsAboutOtherChildrenAndKeepsReading)
     load ("<combo id='e'><item>A</item><option>B</option>text<item>C</item></combo>");
 
     EXPECT_EQ (interface.messageTexts(), juce::StringArray (comboChildWarning, comboChildWarning));
-    EXPECT_EQ (find<juce::ComboBox> ("e").getNumItems(), 2);
+    auto& combo = find<juce::ComboBox> ("e");
+    ASSERT_EQ (combo.getNumItems(), 2);
+
+    // What is no item takes no number.
+    EXPECT_EQ (combo.getItemId (1), 2);
+    EXPECT_EQ (combo.getItemText (1), "C");
 }
 
 TEST_F (BuiltInElements, ComboDefaultSelectsWithoutNotification)

@@ -2,6 +2,7 @@
 // library's style and written to the build folder as "every-element.png" for people to look at.
 #include "tests/gui/EveryElementTemplate.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/PlainParameterValues.h"
 
 #include "engine/FerrinAudioProcessor.h"
 #include "gui/LookAndFeel.h"
@@ -43,6 +44,27 @@ TEST (EveryElementSnapshot, BuildsBindsAndDrawsWithoutMessages)
     EXPECT_EQ (interface.attachments.getNumAttachments(), 13);
 
     EXPECT_TRUE (GuiTest::writeBesideTests (image, "every-element.png"));
+
+    // The output stage's radios and combo box say what the parameter means: 0 is the limiter,
+    // 1 the clipper, which is its default.
+    auto* limit = dynamic_cast<juce::Button*> (interface.findComponentById (&interface, "limit"));
+    auto* clip = dynamic_cast<juce::Button*> (interface.findComponentById (&interface, "clip"));
+    auto* mode = dynamic_cast<juce::ComboBox*> (interface.findComponentById (&interface, "mode"));
+    ASSERT_NE (limit, nullptr);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_NE (mode, nullptr);
+
+    EXPECT_EQ (PlainParameterValues::get (processor, "limiter"), 1.0f);
+    EXPECT_EQ (clip->getButtonText(), "Clip");
+    EXPECT_TRUE (clip->getToggleState());
+    EXPECT_FALSE (limit->getToggleState());
+    EXPECT_EQ (mode->getText(), "Clipper");
+
+    PlainParameterValues::set (processor, "limiter", 0.0f);
+    EXPECT_EQ (limit->getButtonText(), "Limit");
+    EXPECT_TRUE (limit->getToggleState());
+    EXPECT_FALSE (clip->getToggleState());
+    EXPECT_EQ (mode->getText(), "Limiter");
 
     interface.setLookAndFeel (nullptr);
 }

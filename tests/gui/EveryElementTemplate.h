@@ -1,7 +1,8 @@
 #pragma once
 
 /** An editor-sized template (540 by 380) with every built-in element, bound to the plug-in's
-    parameters: used by the snapshot test and the drawing benchmark. */
+    parameters as they mean ("limiter": 0 the limiter, 1 the clipper): used by the snapshot
+    test and the drawing benchmark. */
 namespace GuiTest
 {
 inline const char* const everyElementTemplate = R"(
@@ -36,15 +37,15 @@ inline const char* const everyElementTemplate = R"(
     <hbox behave="hfill" height="28" spacing="4">
       <toggle param="hardknee">Hard knee</toggle>
       <toggle param="multiband">Multiband</toggle>
-      <radio group="3" param="limiter" value="0" width="80">Clip</radio>
-      <radio group="3" param="limiter" value="1" width="80">Limit</radio>
+      <radio id="limit" group="3" param="limiter" value="0" width="80">Limit</radio>
+      <radio id="clip" group="3" param="limiter" value="1" width="80">Clip</radio>
     </hbox>
 
     <hbox behave="hfill" height="30" spacing="2">
       <blocktoggle param="dc-offset-pre" icon="waveform" width="96" height="30">DC pre</blocktoggle>
       <blocktoggle param="dc-offset-post" icon="waveform" width="96" height="30">DC post</blocktoggle>
       <blocktoggle param="crossover-lock" icon="lock" width="70" height="30" color="#FF4CA0F9">Lock</blocktoggle>
-      <combo param="limiter" width="110" height="24" top="3" left="8"><item>Clipper</item><item>Limiter</item></combo>
+      <combo id="mode" param="limiter" width="110" height="24" top="3" left="8"><item>Limiter</item><item>Clipper</item></combo>
       <button width="90" height="24" top="3" left="8">Presets</button>
     </hbox>
 

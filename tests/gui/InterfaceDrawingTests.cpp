@@ -1,6 +1,8 @@
 // What the interface draws: its background, the message strip over everything, and the
 // colours that templates and the theme file define.
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/NotRegularFiles.h"
+#include "tests/support/Watchdog.h"
 
 #include "gui/LookAndFeel.h"
 #include "gui/TypefaceList.h"
@@ -258,6 +260,25 @@ TEST (ThemeFile, WinsOverTheTemplateAndAnythingUnreadableIsIgnored)
     theme.file().deleteFile();
     theme.file().createDirectory();
     EXPECT_EQ (themedColours(), templateOnly);
+    theme.file().deleteFile();
+
+    // So is anything else that is not a regular file, and looking at it does not wait: a plain
+    // open of a FIFO without writer would never return.
+    for (const auto& [name, kind] : NotRegularFiles::all)
+    {
+        ASSERT_TRUE (NotRegularFiles::make (kind, theme.file())) << name;
+        {
+            const ScopedWatchdog watchdog (std::string ("the theme file as a ") + name);
+            EXPECT_EQ (themedColours(), templateOnly) << name;
+        }
+        NotRegularFiles::remove (theme.file());
+    }
+
+    // A link to a regular file is followed.
+    const auto target = theme.folder.getChildFile ("linked-colors.xml");
+    target.replaceWithText ("<colors><color id='theme-test-accent'>#FF666666</color></colors>");
+    ASSERT_TRUE (target.createSymbolicLink (theme.file(), false));
+    EXPECT_EQ (themedColours(), (std::pair { 0xFF111111u, 0xFF666666u }));
 }
 
 //==============================================================================
