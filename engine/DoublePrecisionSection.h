@@ -26,7 +26,7 @@ public:
 
     DoublePrecisionSection() = default;
 
-    /** Makes a memory for each of the spec's channels and clears them all. May allocate. */
+    /** Makes a memory for every channel the ProcessSpec names and clears them all. May allocate. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Clears every channel's memory. */
