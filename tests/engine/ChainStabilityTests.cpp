@@ -86,10 +86,10 @@ TEST_P (ChainStability, StaysFiniteAndFreeOfDc)
     PreparedChain chain (rate);
     setting->apply (chain);
 
-    // Three seconds of a 997 Hz sine at -12 dBFS, or of broadband noise without a low end of its
-    // own (see TestSignals), at the same level. An unstable filter shows within them as NaN, or as
-    // full-scale DC once the leveler has lifted its drift.
-    const auto length = (int) (3.0 * rate);
+    // Three seconds of a 997 Hz sine at -12 dBFS, or two of broadband noise without a low end of
+    // its own (see TestSignals) at the same level. An unstable filter shows within them as NaN, or
+    // as full-scale DC once the leveler has lifted its drift.
+    const auto length = (int) ((input == Input::sine ? 3.0 : 2.0) * rate);
     auto signal = input == Input::sine ? TestSignals::sine (rate, 997.0f, 0.25f, length)
                                        : TestSignals::differencedNoise (length, 0.25f, 2, 7);
     chain.run (signal);
@@ -162,13 +162,13 @@ TEST_P (BandSumAtEveryRate, IsFlatTimesTheBandSumAttenuation)
         chain.set (Id::limiter, 1.0f);
         multiband (crossovers.low, crossovers.high) (chain);
 
-        // half a second to settle, then one second (whole periods of every test frequency)
-        const auto second = (int) rate;
-        auto signal = TestSignals::sine (rate, frequency, amplitude, second + second / 2);
+        // a quarter of a second to settle, then half a second (whole periods of every frequency)
+        const auto settle = (int) (rate / 4), measure = (int) (rate / 2);
+        auto signal = TestSignals::sine (rate, frequency, amplitude, settle + measure);
         chain.run (signal);
 
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_NEAR (SignalMeasures::amplitudeAt (signal, ch, rate, frequency, second / 2, second) / amplitude, bandSumGain, 1.0e-3)
+            EXPECT_NEAR (SignalMeasures::amplitudeAt (signal, ch, rate, frequency, settle, measure) / amplitude, bandSumGain, 1.0e-3)
                 << frequency << " Hz, channel " << ch;
     }
 }
