@@ -75,7 +75,7 @@ FerrinAudioProcessor::FerrinAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Parameters", createParameterLayout()),
       filterLock (apvts, ParameterIds::crossoverLock, ParameterIds::crossoverLow, ParameterIds::crossoverHigh),
-      presets (apvts)
+      presets (apvts, &filterLock)
 {
     for (auto& level : meterLevels)
         level.store (0.0f);
@@ -506,6 +506,11 @@ void FerrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     sanitiseRestoredTree (tree);
+
+    // The value-tree state sets the parameters one at a time; the restored crossovers and lock
+    // switch belong together, so the crossover lock stands aside until all are set and then
+    // engages with the restored spacing when the restored switch is on.
+    const FilterLock::ScopedSuspension restoring (filterLock);
     apvts.replaceState (tree);
     settleSwitches();
 }

@@ -68,6 +68,10 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Sets every parameter the state holds to its stored value, the crossovers too: the
+        crossover lock stands aside meanwhile and engages afterwards with the restored spacing
+        when the restored switch is on. Not on the audio thread; may allocate. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

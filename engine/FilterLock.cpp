@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -96,12 +97,16 @@ void FilterLock::parameterValueChanged (int parameterIndex, float newValue)
         return;
     }
 
-    if (role == Role::lockSwitch)
+    // Inside a suspension only the suspending thread gets here: its values belong together,
+    // and the lock is measured from them when it ends.
+    if (suspended)
+        noteSuspendedValue (role, newValue);
+    else if (role == Role::lockSwitch)
         measureLock();
     else
         followValue (role, newValue);
 
-    if (exclusive.getDepth() > 1) // called back from within this object's own change
+    if (exclusive.getDepth() > 1) // called back from within this object's own change or a suspension
         exclusive.exit();
     else
         catchUpAndLeave (role, newValue);
@@ -125,7 +130,8 @@ void FilterLock::parameterGestureChanged (int parameterIndex, bool gestureIsStar
         return;
     }
 
-    followGesture (role, gestureIsStarting);
+    if (! suspended)
+        followGesture (role, gestureIsStarting);
 
     if (exclusive.getDepth() > 1)
         exclusive.exit();
@@ -137,7 +143,7 @@ void FilterLock::parameterGestureChanged (int parameterIndex, bool gestureIsStar
 void FilterLock::measureLock()
 {
     // The switch's stored value decides, not the reported one; every report measures again.
-    if (lockParam->getValue() == 1.0f && lowParam != nullptr && highParam != nullptr)
+    if (lockParam != nullptr && lockParam->getValue() == 1.0f && lowParam != nullptr && highParam != nullptr)
     {
         distance = highParam->getValue() - lowParam->getValue();
         locked = true;
@@ -146,6 +152,15 @@ void FilterLock::measureLock()
     {
         locked = false;
     }
+}
+
+void FilterLock::noteSuspendedValue (Role role, float newValue)
+{
+    if (role != Role::low && role != Role::high)
+        return;
+
+    // The value this thread set, not the parameter's: another thread may have set it since.
+    (role == Role::low ? suspendedLow : suspendedHigh) = std::isnan (newValue) ? leaderOf (role)->getValue() : newValue;
 }
 
 void FilterLock::followValue (Role moved, float newValue)
@@ -277,4 +292,50 @@ void FilterLock::catchUpAndLeave (Role ownRole, float ownValue)
         if (! anythingMissed() || ! exclusive.tryEnter())
             return;
     }
+}
+
+//==============================================================================
+FilterLock::ScopedSuspension::ScopedSuspension (FilterLock& lockToSuspend)
+    : owner (lockToSuspend)
+{
+    // Another thread may be following a change, which takes one move of both crossovers. That
+    // thread never waits for this object; it holds a crossover's listener lock meanwhile, which
+    // setting the parameters would wait for all the same.
+    while (! owner.exclusive.tryEnter())
+        std::this_thread::yield();
+
+    wasSuspended = owner.suspended;
+    owner.suspended = true;
+
+    // The crossovers as they are now stand for those the suspension does not set. (A move by
+    // another thread that is under way, its value set but not yet reported, shows here too; if
+    // this thread then leaves that crossover alone, the spacing is measured with that move.)
+    if (! wasSuspended && owner.lowParam != nullptr && owner.highParam != nullptr)
+    {
+        owner.suspendedLow = owner.lowParam->getValue();
+        owner.suspendedHigh = owner.highParam->getValue();
+    }
+}
+
+FilterLock::ScopedSuspension::~ScopedSuspension()
+{
+    owner.suspended = wasSuspended;
+
+    if (wasSuspended) // an outer suspension measures when it ends
+    {
+        owner.exclusive.exit();
+        return;
+    }
+
+    // The spacing is that of the values this thread set. A crossover that another thread moved
+    // meanwhile holds that thread's value by now; its move was noted and comes after this.
+    owner.measureLock();
+
+    if (owner.locked)
+        owner.distance = owner.suspendedHigh - owner.suspendedLow;
+
+    if (owner.exclusive.getDepth() > 1)
+        owner.exclusive.exit();
+    else
+        owner.catchUpAndLeave (Role::none, 0.0f);
 }

@@ -33,6 +33,11 @@
     holder is busy elsewhere never waits for it. On one thread everything happens at once and
     in order, exactly as described above.
 
+    A restored state or a recalled preset sets the switch and both crossovers one at a time to
+    values that belong together; following each of them would move the other crossover away
+    from its stored value. Such a bulk change runs inside a ScopedSuspension: the lock stands
+    aside while it lasts and is measured afresh from the values it leaves.
+
     The three parameters belong to the processor and must outlive this object.
 */
 class FilterLock : private juce::AudioProcessorParameter::Listener
@@ -50,6 +55,33 @@ public:
     /** Stops listening to the lock, the low and the high parameter, in this order. */
     ~FilterLock() override;
 
+    //==============================================================================
+    /**
+        While it lives, the lock stands aside for the thread that made it: the values and
+        gestures that thread sets are neither followed nor mirrored, and the switch is not
+        measured. When the outermost one ends, the switch decides as usual: exactly on engages
+        the lock with the spacing of the crossovers as this thread left them (the last value
+        it set for each, or the one found at the start), anything else releases it. A change
+        that another thread made meanwhile was noted and is followed after that, with the new
+        spacing: a concurrent single change is ordered after the bulk change.
+
+        Threads: any thread but the audio thread. Making one takes the lock's exclusive lock,
+        waiting (yielding) while another thread finishes following a change; ending it may
+        follow noted changes, which notifies listeners and the host. May nest on one thread.
+    */
+    class ScopedSuspension
+    {
+    public:
+        explicit ScopedSuspension (FilterLock& lockToSuspend);
+        ~ScopedSuspension();
+
+    private:
+        FilterLock& owner;
+        bool wasSuspended = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSuspension)
+    };
+
 private:
     //==============================================================================
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -63,6 +95,7 @@ private:
 
     // Called by the holder of `exclusive` only.
     void measureLock();
+    void noteSuspendedValue (Role role, float newValue);
     void followValue (Role moved, float newValue);
     void moveTogether (Role moved, float leaderValue, bool notifyLeader);
     void followGesture (Role moved, bool gestureIsStarting);
@@ -84,6 +117,9 @@ private:
     float distance = 0.0f;        // normalised high minus normalised low, taken on locking
     bool settingValue = false;    // this object is setting a crossover's value
     bool settingGesture = false;  // this object is mirroring a gesture
+    bool suspended = false;       // the holder is inside a ScopedSuspension
+    float suspendedLow = 0.0f;    // the crossovers as the suspending thread set or found them
+    float suspendedHigh = 0.0f;
 
     NonBlockingReentrantLock exclusive;
 

@@ -1,4 +1,5 @@
 #include "engine/PresetList.h"
+#include "engine/FilterLock.h"
 
 #include <cmath>
 
@@ -63,8 +64,9 @@ void Preset::applyTo (juce::AudioProcessorValueTreeState& state) const
 }
 
 //==============================================================================
-PresetList::PresetList (juce::AudioProcessorValueTreeState& stateToApplyTo)
-    : state (stateToApplyTo)
+PresetList::PresetList (juce::AudioProcessorValueTreeState& stateToApplyTo, FilterLock* crossoverLock)
+    : state (stateToApplyTo),
+      filterLock (crossoverLock)
 {
     auto* defaults = add ("Default", false);
 
@@ -93,19 +95,36 @@ Preset* PresetList::add (const juce::String& name, bool copyFromDefault)
     return presets.add (preset);
 }
 
+void PresetList::recall (int index)
+{
+    const auto* preset = presets[index];
+
+    if (preset == nullptr)
+        return;
+
+    if (filterLock == nullptr)
+    {
+        preset->applyTo (state);
+        return;
+    }
+
+    const FilterLock::ScopedSuspension recalling (*filterLock);
+    preset->applyTo (state);
+}
+
 juce::PopupMenu PresetList::createMenu()
 {
     juce::PopupMenu menu;
 
-    for (const auto* preset : presets)
+    for (int index = 0; index < presets.size(); ++index)
     {
         // The menu may outlive this list: the action checks that the list still exists
-        // (its presets live exactly as long as it does) before touching either.
-        menu.addItem (preset->getName(), true, false,
-                      [list = juce::WeakReference<PresetList> (this), preset]
+        // before recalling one of its presets.
+        menu.addItem (presets[index]->getName(), true, false,
+                      [list = juce::WeakReference<PresetList> (this), index]
                       {
                           if (auto* owner = list.get())
-                              preset->applyTo (owner->state);
+                              owner->recall (index);
                       });
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+class FilterLock;
+
 //==============================================================================
 /**
     One stored setting: a name and a value for each parameter ID it sets.
@@ -34,6 +36,9 @@ public:
         Floats and ints are limited to the parameter's range first. An ID that names no
         parameter, a value whose kind does not match the parameter's class, a value of any
         other kind and a float that is no number are skipped.
+
+        Each value reaches the parameter's listeners as it is set, so a crossover lock on the
+        state follows every crossover value; PresetList::recall sets them with the lock aside.
     */
     void applyTo (juce::AudioProcessorValueTreeState& state) const;
 
@@ -63,9 +68,10 @@ class PresetList
 {
 public:
     /** Keeps the state to apply presets to and records "Default" from its processor's
-        parameters, in the processor's parameter order.
+        parameters, in the processor's parameter order. A crossover lock, when given, stands
+        aside while a preset is recalled; it must outlive the list.
     */
-    explicit PresetList (juce::AudioProcessorValueTreeState& stateToApplyTo);
+    explicit PresetList (juce::AudioProcessorValueTreeState& stateToApplyTo, FilterLock* crossoverLock = nullptr);
 
     /** Deletes every preset, first to last. */
     ~PresetList();
@@ -75,8 +81,15 @@ public:
     */
     Preset* add (const juce::String& name, bool copyFromDefault);
 
+    /** Applies the preset at the index to the state (nothing for an index out of range) with
+        the crossover lock standing aside, so that every stored value is set as it is stored;
+        the lock then follows later changes with the recalled spacing when the recalled switch
+        is on. Message thread; may allocate.
+    */
+    void recall (int index);
+
     /** Builds the preset menu: one enabled, unticked item per preset, in list order, whose
-        action applies that preset to the state.
+        action recalls that preset.
     */
     juce::PopupMenu createMenu();
 
@@ -92,6 +105,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& state;
+    FilterLock* filterLock = nullptr;
     juce::OwnedArray<Preset> presets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetList)

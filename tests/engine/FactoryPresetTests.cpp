@@ -59,18 +59,24 @@ std::vector<std::pair<juce::String, juce::var>> storedValues (const PresetRow& r
     };
 }
 
-const Preset& presetNamed (FerrinAudioProcessor& processor, const juce::String& name)
+int indexOf (FerrinAudioProcessor& processor, const juce::String& name)
 {
     for (int i = 0; i < processor.presets.getNumPresets(); ++i)
         if (processor.presets.getPreset (i)->getName() == name)
-            return *processor.presets.getPreset (i);
+            return i;
 
     throw std::runtime_error ("no preset named " + name.toStdString());
 }
 
+const Preset& presetNamed (FerrinAudioProcessor& processor, const juce::String& name)
+{
+    return *processor.presets.getPreset (indexOf (processor, name));
+}
+
+/** Recalls the preset as its menu item does. */
 void apply (FerrinAudioProcessor& processor, const juce::String& name)
 {
-    presetNamed (processor, name).applyTo (processor.apvts);
+    processor.presets.recall (indexOf (processor, name));
 }
 
 float plain (FerrinAudioProcessor& processor, const char* id)
@@ -83,41 +89,10 @@ void expectHz (float actual, double expected, const char* what)
     EXPECT_NEAR (actual, expected, 1.0e-4 * expected + 1.0e-3) << what;
 }
 
-//==============================================================================
-/** The crossovers as the lock sees them, in normalised values computed from the parameter
-    range: n = ((f - 10) / 19990) ^ 0.18690355.
+/** A crossover's normalised value, as the lock measures its spacing, computed from the
+    parameter range: n = ((f - 10) / 19990) ^ 0.18690355.
 */
 double normalisedCrossover (double hz)  { return std::pow ((hz - 10.0) / 19990.0, 0.18690355); }
-double crossoverHz (double normalised)  { return 10.0 + 19990.0 * std::pow (normalised, 1.0 / 0.18690355); }
-
-struct CrossoverModel
-{
-    double low = normalisedCrossover (500.0);
-    double high = normalisedCrossover (5000.0);
-    bool locked = false;
-    double distance = 0.0;
-
-    /** A preset moves "crossover-low", then "crossover-lock", then "crossover-high"; while
-        locked, each arriving crossover drags the other by the distance taken on locking.
-    */
-    void apply (const PresetRow& row)
-    {
-        low = normalisedCrossover (row.crossoverLow);
-
-        if (locked)
-            high = std::clamp (low + distance, 0.0, 1.0);
-
-        locked = row.crossoverLock;
-
-        if (locked)
-            distance = high - low;
-
-        high = normalisedCrossover (row.crossoverHigh);
-
-        if (locked)
-            low = std::clamp (high - distance, 0.0, 1.0);
-    }
-};
 } // namespace
 
 //==============================================================================
@@ -175,6 +150,17 @@ TEST (FactoryPresets, MenuItemRecallsItsPreset)
     EXPECT_FLOAT_EQ (plain (processor, "attack"), 5.0f);
     EXPECT_FLOAT_EQ (plain (processor, "release"), 25.0f);
     EXPECT_EQ (plain (processor, "multiband"), 0.0f);
+
+    // "Perfect filter bass", the seventh, sets its crossovers as stored with the lock on.
+    for (int i = 3; i < 7; ++i)
+        ASSERT_TRUE (it.next());
+
+    ASSERT_EQ (it.getItem().text, "Perfect filter bass");
+    it.getItem().action();
+
+    expectHz (plain (processor, "crossover-low"), 300.0, "crossover-low");
+    expectHz (plain (processor, "crossover-high"), 650.0, "crossover-high");
+    EXPECT_EQ (plain (processor, "crossover-lock"), 1.0f);
 }
 
 TEST (FactoryPresets, EachStoresAllThirteenValuesWithTheirKinds)
@@ -212,15 +198,35 @@ TEST (FactoryPresets, DrumCrushAfterOttResetsWhatItDoesNotSet)
     EXPECT_FLOAT_EQ (plain (processor, "release"), 25.0f);
 }
 
-TEST (FactoryPresets, PerfectFilterBassAfterDefaultDragsTheLowCrossover)
+TEST (FactoryPresets, LockingPresetsEngageTheLockWithTheirStoredSpacing)
 {
-    FerrinAudioProcessor processor;
-    apply (processor, "Default");
-    apply (processor, "Perfect filter bass");
+    for (const auto& row : presetTable)
+    {
+        if (! row.crossoverLock)
+            continue;
 
-    EXPECT_NEAR (plain (processor, "crossover-low"), 14.4f, 0.05f);
-    expectHz (plain (processor, "crossover-high"), 650.0, "crossover-high");
-    EXPECT_EQ (plain (processor, "crossover-lock"), 1.0f);
+        for (const auto& before : presetTable)
+        {
+            SCOPED_TRACE (std::string (row.name) + " after " + before.name);
+            FerrinAudioProcessor processor;
+            apply (processor, before.name);
+            apply (processor, row.name);
+
+            expectHz (plain (processor, "crossover-low"), row.crossoverLow, "crossover-low");
+            expectHz (plain (processor, "crossover-high"), row.crossoverHigh, "crossover-high");
+            ASSERT_EQ (plain (processor, "crossover-lock"), 1.0f);
+
+            // The next move of one crossover takes the other along at the stored spacing.
+            const auto spacing = normalisedCrossover (row.crossoverHigh) - normalisedCrossover (row.crossoverLow);
+            auto& low = PlainParameterValues::parameter (processor, "crossover-low");
+            auto& high = PlainParameterValues::parameter (processor, "crossover-high");
+
+            low.setValueNotifyingHost (0.3f);
+            EXPECT_NEAR (high.getValue(), 0.3 + spacing, 1.0e-5);
+            high.setValueNotifyingHost (0.8f);
+            EXPECT_NEAR (low.getValue(), 0.8 - spacing, 1.0e-5);
+        }
+    }
 }
 
 TEST (FactoryPresets, PresetWithTheLockOffRestoresBothCrossoversExactly)
@@ -259,34 +265,26 @@ TEST_P (PresetPairTest, ApplyingSetsEveryParameter)
     const auto& after = presetTable[GetParam().after];
 
     FerrinAudioProcessor processor;
-    CrossoverModel model;
-
     apply (processor, before.name);
-    model.apply (before);
 
     HostNotificationRecorder host (processor);
     apply (processor, after.name);
-    model.apply (after);
 
+    // Every stored value, the crossovers too, whatever the lock did before and does now.
     for (const auto& [id, stored] : storedValues (after))
     {
-        if (id.startsWith ("crossover-") && id != "crossover-lock")
-            continue;
-
         const auto expected = (float) (double) stored;
         EXPECT_NEAR (plain (processor, id.toRawUTF8()), expected, 1.0e-5f * std::max (1.0f, std::abs (expected))) << id;
     }
 
-    expectHz (plain (processor, "crossover-low"), crossoverHz (model.low), "crossover-low");
-    expectHz (plain (processor, "crossover-high"), crossoverHz (model.high), "crossover-high");
-
-    // Every parameter reaches the host as a plain change; no gesture is begun or ended.
+    // Every parameter reaches the host once, as a plain change; no gesture is begun or ended.
     std::set<int> reported;
 
     for (const auto& change : host.changes)
         reported.insert (change.index);
 
     EXPECT_EQ (reported.size(), 13u);
+    EXPECT_EQ (host.changes.size(), 13u);
     EXPECT_TRUE (host.gestures.empty());
 }
 

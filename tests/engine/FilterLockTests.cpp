@@ -320,3 +320,106 @@ TEST_F (FilterLockTest, ANewLockIsUnlockedEvenWithItsSwitchOn)
     low.setValueNotifyingHost (0.2f);
     EXPECT_NEAR (high.getValue(), 0.3f, tolerance);
 }
+
+//==============================================================================
+// A suspension: one thread sets the switch and both crossovers to values that belong together
+// (a restored state, a recalled preset), and the lock engages afterwards from what they hold.
+struct SuspensionCase
+{
+    const char* name;
+    bool lockedBefore;
+    bool setsSwitch, switchInside;  // whether the switch is set inside, and to what
+    float lowInside, highInside;
+    bool lockedAfter;
+};
+
+void PrintTo (const SuspensionCase& c, std::ostream* os) { *os << c.name; }
+
+class SuspensionTest : public FilterLockTest,
+                       public ::testing::WithParamInterface<SuspensionCase> {};
+
+TEST_P (SuspensionTest, SetsEveryValueAsItComesThenEngagesWithTheSpacingLeft)
+{
+    const auto& c = GetParam();
+    engageAt (0.3f, 0.5f);
+    lock.setValueNotifyingHost (c.lockedBefore ? 1.0f : 0.0f);
+    host.clear();
+
+    {
+        FilterLock::ScopedSuspension suspension (processor.filterLock);
+
+        // In the order of a saved tree's children: high, switch, low.
+        high.beginChangeGesture();
+        high.setValueNotifyingHost (c.highInside);
+        high.endChangeGesture();
+
+        if (c.setsSwitch)
+            lock.setValueNotifyingHost (c.switchInside ? 1.0f : 0.0f);
+
+        low.setValueNotifyingHost (c.lowInside);
+
+        EXPECT_NEAR (high.getValue(), c.highInside, tolerance);
+        EXPECT_NEAR (low.getValue(), c.lowInside, tolerance);
+        EXPECT_EQ (host.countGestures (low, true), 0) << "no gesture mirrored";
+    }
+
+    // The host heard each value once, and nothing else.
+    expectReportedOnce (high, c.highInside);
+    expectReportedOnce (low, c.lowInside);
+    EXPECT_EQ (host.changes.size(), c.setsSwitch ? 3u : 2u);
+
+    // Later changes follow with the spacing the suspension left, when the switch is on.
+    const auto spacing = c.highInside - c.lowInside;
+    low.setValueNotifyingHost (0.45f);
+    EXPECT_NEAR (high.getValue(), c.lockedAfter ? 0.45f + spacing : c.highInside, tolerance);
+    high.setValueNotifyingHost (0.6f);
+    EXPECT_NEAR (low.getValue(), c.lockedAfter ? 0.6f - spacing : 0.45f, tolerance);
+}
+
+const SuspensionCase suspensionCases[] = {
+    { "LockedBeforeAndInside",  true,  true,  true,  0.2f, 0.35f, true },
+    { "UnlockedInside",         true,  true,  false, 0.2f, 0.35f, false },
+    { "LockedInsideOnly",       false, true,  true,  0.2f, 0.35f, true },
+    { "NeverLocked",            false, true,  false, 0.2f, 0.35f, false },
+    { "SwitchLeftOn",           true,  false, false, 0.1f, 0.4f,  true },
+    { "SwitchLeftOff",          false, false, false, 0.1f, 0.4f,  false },
+    { "LowAboveHigh",           true,  true,  true,  0.7f, 0.4f,  true },
+};
+
+INSTANTIATE_TEST_SUITE_P (FilterLock, SuspensionTest, ::testing::ValuesIn (suspensionCases),
+                          [] (const ::testing::TestParamInfo<SuspensionCase>& param) { return std::string (param.param.name); });
+
+TEST_F (FilterLockTest, NestedSuspensionsEngageWhenTheOutermostEnds)
+{
+    engageAt (0.3f, 0.5f);
+
+    {
+        FilterLock::ScopedSuspension outer (processor.filterLock);
+
+        {
+            FilterLock::ScopedSuspension inner (processor.filterLock);
+            low.setValueNotifyingHost (0.1f);
+            high.setValueNotifyingHost (0.9f);
+        }
+
+        low.setValueNotifyingHost (0.2f);
+        EXPECT_NEAR (high.getValue(), 0.9f, tolerance) << "still standing aside";
+    }
+
+    low.setValueNotifyingHost (0.25f);
+    EXPECT_NEAR (high.getValue(), 0.95f, tolerance);
+}
+
+TEST_F (FilterLockTest, ASuspendedLockWithoutItsSwitchStaysInert)
+{
+    FilterLock second (processor.apvts, "no-such", "crossover-low", "crossover-high");
+
+    {
+        FilterLock::ScopedSuspension suspension (second);
+        low.setValueNotifyingHost (0.3f);
+        high.setValueNotifyingHost (0.5f);
+    }
+
+    low.setValueNotifyingHost (0.4f);
+    EXPECT_NEAR (high.getValue(), 0.5f, tolerance);
+}

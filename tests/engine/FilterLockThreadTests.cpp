@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 
 namespace
@@ -195,4 +197,112 @@ TEST_F (FilterLockThreads, OneThreadStillMovesBothAfterTheOtherStops)
     EXPECT_NEAR (high.getValue(), 0.65f, tolerance);
     high.setValueNotifyingHost (0.2f);
     EXPECT_NEAR (low.getValue(), 0.0f, tolerance);
+}
+
+//==============================================================================
+// A host may restore a state on one thread while another thread moves a crossover. A change
+// that comes while the restore is setting values is followed after it, with the restored spacing.
+TEST_F (FilterLockThreads, AChangeDuringASuspensionIsFollowedWhenItEnds)
+{
+    engageAt (0.5f, 0.55f);
+
+    {
+        FilterLock::ScopedSuspension suspension (processor.filterLock);
+        low.setValueNotifyingHost (0.2f);
+        high.setValueNotifyingHost (0.6f);
+
+        std::thread ([this] { low.setValueNotifyingHost (0.3f); }).join();
+        EXPECT_NEAR (high.getValue(), 0.6f, tolerance) << "not followed while the values are being set";
+    }
+
+    EXPECT_NEAR (low.getValue(), 0.3f, tolerance);
+    EXPECT_NEAR (high.getValue(), 0.7f, tolerance);
+}
+
+TEST_F (FilterLockThreads, ARestoreRacingACrossoverChangeEndsAsRestoredOrAtTheSpacingOfTheChange)
+{
+    // The state to restore: locked at 0.2 and 0.6. The running processor is locked at 0.05.
+    FerrinAudioProcessor source;
+    auto& sourceLow = *source.apvts.getParameter ("crossover-low");
+    auto& sourceHigh = *source.apvts.getParameter ("crossover-high");
+    auto& sourceLock = *source.apvts.getParameter ("crossover-lock");
+    sourceLow.setValueNotifyingHost (0.2f);
+    sourceHigh.setValueNotifyingHost (0.6f);
+    sourceLock.setValueNotifyingHost (1.0f);
+
+    const auto restoredLow = sourceLow.getValue();
+    const auto restoredHigh = sourceHigh.getValue();
+    const auto spacing = restoredHigh - restoredLow;
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    // How long a restore takes here (sanitizers slow it down a lot), so that the changes below
+    // can be spread over it.
+    const auto timingStart = std::chrono::steady_clock::now();
+
+    for (int i = 0; i < 10; ++i)
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto restoreTime = (std::chrono::steady_clock::now() - timingStart) / 10;
+
+    std::mt19937 random (25);
+    // Places where both crossovers stay above 0.15 (10.1 Hz), which a float plain value
+    // resolves finely, or the followed one stops at the top.
+    std::uniform_real_distribution<float> placeLow (0.15f, 1.0f), placeHigh (0.55f, 1.0f);
+    std::uniform_real_distribution<double> delay (0.0, 1.5);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        engageAt (0.5f, 0.55f);
+
+        auto& moved = round % 2 == 0 ? low : high;
+        auto& other = round % 2 == 0 ? high : low;
+        std::array<float, 3> values {};
+
+        for (auto& v : values)
+            v = round % 2 == 0 ? placeLow (random) : placeHigh (random);
+
+        const auto value = values.back();
+        const auto followed = juce::jlimit (0.0f, 1.0f, round % 2 == 0 ? value + spacing : value - spacing);
+        const auto changeAfter = std::chrono::duration_cast<std::chrono::steady_clock::duration> (restoreTime * delay (random));
+
+        // Both jobs start together, and the changes (three in a row; the last one counts) come
+        // a little later, so that they land before, during or after the restore.
+        std::atomic<int> ready { 0 };
+        auto startTogether = [&ready]
+        {
+            ++ready;
+
+            while (ready.load() < 2)
+                std::this_thread::yield();
+        };
+
+        runTogether ([&] { startTogether(); processor.setStateInformation (state.getData(), (int) state.getSize()); },
+                     [&]
+                     {
+                         startTogether();
+                         const auto start = std::chrono::steady_clock::now();
+
+                         while (std::chrono::steady_clock::now() - start < changeAfter)
+                             std::this_thread::yield();
+
+                         for (auto v : values)
+                             moved.setValueNotifyingHost (v);
+                     },
+                     std::chrono::seconds (120));
+
+        const auto asRestored = std::abs (low.getValue() - restoredLow) <= tolerance
+                             && std::abs (high.getValue() - restoredHigh) <= tolerance;
+        const auto atTheChange = std::abs (moved.getValue() - value) <= tolerance
+                              && std::abs (other.getValue() - followed) <= tolerance;
+
+        EXPECT_TRUE (asRestored || atTheChange) << "low " << low.getValue() << ", high " << high.getValue()
+                                                << ", moved to " << value;
+        EXPECT_EQ (lock.getValue(), 1.0f);
+
+        // Either way the lock is engaged with the restored spacing afterwards.
+        low.setValueNotifyingHost (0.3f);
+        EXPECT_NEAR (high.getValue(), 0.3f + spacing, tolerance);
+    }
 }

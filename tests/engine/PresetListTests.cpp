@@ -238,6 +238,43 @@ TEST (PresetList, AppliesInTheTableOrderAsPlainChangesWithoutGestures)
     EXPECT_TRUE (host.gestures.empty());
 }
 
+TEST (PresetList, RecallSetsTheCrossoversAsStoredWithTheLockAside)
+{
+    // A list of its own, given the processor's lock, with presets whose crossovers lie apart
+    // from the processor's: with the lock engaged, each arriving value would move the other.
+    FerrinAudioProcessor processor;
+    PresetList list (processor.apvts, &processor.filterLock);
+    list.add ("Locked", true)->set ("crossover-low", 2000.0).set ("crossover-high", 3000.0).set ("crossover-lock", true);
+    list.add ("Unlocked", true)->set ("crossover-low", 60.0).set ("crossover-high", 15000.0);
+
+    for (int index : { 1, 2, 1 })
+    {
+        PlainParameterValues::set (processor, "crossover-lock", 0.0f);
+        PlainParameterValues::set (processor, "crossover-low", 700.0f);
+        PlainParameterValues::set (processor, "crossover-high", 900.0f);
+        PlainParameterValues::set (processor, "crossover-lock", 1.0f);
+
+        list.recall (index);
+
+        const auto& stored = list.getPreset (index)->getValues();
+        SCOPED_TRACE (list.getPreset (index)->getName());
+
+        for (const auto* id : { "crossover-low", "crossover-high", "crossover-lock" })
+            expectPlainNear (PlainParameterValues::get (processor, id), (float) (double) stored[id], id);
+    }
+}
+
+TEST (PresetList, RecallOfAnIndexOutOfRangeChangesNothing)
+{
+    FerrinAudioProcessor processor;
+    HostNotificationRecorder host (processor);
+
+    for (int index : { -1, processor.presets.getNumPresets(), 1000 })
+        processor.presets.recall (index);
+
+    EXPECT_TRUE (host.changes.empty());
+}
+
 struct ChangeSource
 {
     const char* name;

@@ -1,12 +1,19 @@
 #include "engine/FerrinAudioProcessor.h"
 #include "engine/StateBlobReader.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/HostNotificationRecorder.h"
 #include "tests/support/PlainParameterValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -582,3 +589,190 @@ TEST (StateBlobReader, RefusesTextThatIsNotWellFormedUtf8)
         }
     }
 }
+
+//==============================================================================
+// Restores with the crossover lock involved. The value-tree state sets the restored values one
+// at a time, in the order of the tree's children (alphabetical in a saved tree: "crossover-high",
+// "crossover-lock", "crossover-low"); the lock must not move a crossover on the way.
+namespace
+{
+/** Crossover pairs in hertz: close together, far apart, at the ends of the range, reversed. */
+struct CrossoverPair
+{
+    const char* name;
+    float low, high;
+};
+
+void PrintTo (const CrossoverPair& c, std::ostream* os) { *os << c.name; }
+
+const CrossoverPair crossoverPairs[] = {
+    { "Bass",          300.0f,   650.0f },
+    { "Mids",          1300.0f,  3200.0f },
+    { "FarApart",      40.0f,    12000.0f },
+    { "CloseTogether", 1000.0f,  1010.0f },
+    { "AtTheBottom",   10.0f,    12.0f },
+    { "AtTheTop",      19000.0f, 20000.0f },
+    { "WholeRange",    10.0f,    20000.0f },
+    { "LowAboveHigh",  5000.0f,  400.0f },
+};
+
+/** Both crossovers placed with the lock off, then the lock switched as asked. */
+void placeCrossovers (FerrinAudioProcessor& processor, float low, float high, bool locked)
+{
+    set (processor, "crossover-lock", 0.0f);
+    set (processor, "crossover-low", low);
+    set (processor, "crossover-high", high);
+    set (processor, "crossover-lock", locked ? 1.0f : 0.0f);
+}
+
+/** Every parameter away from its default, the crossovers at the pair, the lock as asked. */
+std::unique_ptr<FerrinAudioProcessor> savedProcessor (const CrossoverPair& pair, bool locked)
+{
+    auto processor = std::make_unique<FerrinAudioProcessor>();
+    setAll (*processor, nonDefaultValues);
+    placeCrossovers (*processor, pair.low, pair.high, locked);
+    return processor;
+}
+
+enum class Target { fresh, runningLocked, runningUnlocked };
+
+class LockedRoundTripTest : public ::testing::TestWithParam<CrossoverPair> {};
+} // namespace
+
+TEST_P (LockedRoundTripTest, EveryValueComesBackExactlyCycleAfterCycle)
+{
+    const auto& pair = GetParam();
+
+    for (const auto savedLocked : { true, false })
+    {
+        auto source = savedProcessor (pair, savedLocked);
+        const auto expected = allPlainValues (*source);
+        const auto original = saved (*source);
+
+        for (const auto& [target, into] : { std::pair (Target::fresh, "into fresh processors"),
+                                            std::pair (Target::runningLocked, "into a running one, locked"),
+                                            std::pair (Target::runningUnlocked, "into a running one, unlocked") })
+        {
+            FerrinAudioProcessor running;
+            auto block = original;
+
+            for (int cycle = 1; cycle <= 4; ++cycle)
+            {
+                SCOPED_TRACE (std::string (savedLocked ? "saved locked, " : "saved unlocked, ") + into
+                              + ", cycle " + std::to_string (cycle));
+                std::unique_ptr<FerrinAudioProcessor> fresh;
+
+                if (target == Target::fresh)
+                    fresh = std::make_unique<FerrinAudioProcessor>();
+                else // moved on since the last restore, with the lock engaged at another spacing or off
+                    placeCrossovers (running, 700.0f, 900.0f, target == Target::runningLocked);
+
+                auto& processor = fresh != nullptr ? *fresh : running;
+                restore (processor, block);
+
+                EXPECT_EQ (allPlainValues (processor), expected);
+                EXPECT_EQ (get (processor, "crossover-lock"), savedLocked ? 1.0f : 0.0f);
+
+                // Saved again, the state is the one saved first, byte for byte: nothing drifts.
+                block = saved (processor);
+                EXPECT_TRUE (block == original);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (State, LockedRoundTripTest, ::testing::ValuesIn (crossoverPairs), CaseName());
+
+TEST (StateWithTheCrossoverLock, TheOrderOfTheTreesChildrenMakesNoDifference)
+{
+    const char* const ids[] = { "crossover-high", "crossover-lock", "crossover-low" };
+    int order[] = { 0, 1, 2 };
+
+    for (const auto savedLocked : { true, false })
+    {
+        auto source = savedProcessor (crossoverPairs[0], savedLocked);
+        const auto expected = allPlainValues (*source);
+        const auto original = saved (*source);
+
+        do
+        {
+            SCOPED_TRACE (juce::String (ids[order[0]]) + ", " + ids[order[1]] + ", " + ids[order[2]]
+                          + (savedLocked ? ", saved locked" : ", saved unlocked"));
+
+            // The three children moved to the front in this order, the rest after them.
+            auto tree = juce::ValueTree::readFromData (original.getData(), original.getSize());
+
+            for (int i = 2; i >= 0; --i)
+            {
+                auto child = tree.getChildWithProperty ("id", ids[order[i]]);
+                ASSERT_TRUE (child.isValid());
+                tree.moveChild (tree.indexOf (child), 0, nullptr);
+            }
+
+            for (const auto lockedBefore : { true, false })
+            {
+                FerrinAudioProcessor processor;
+                placeCrossovers (processor, 700.0f, 900.0f, lockedBefore);
+                restore (processor, bytesOf (tree));
+                EXPECT_EQ (allPlainValues (processor), expected) << (lockedBefore ? "locked before" : "unlocked before");
+            }
+        }
+        while (std::next_permutation (std::begin (order), std::end (order)));
+    }
+}
+
+namespace
+{
+struct MoveAfterRestore
+{
+    const char* name;
+    bool savedLocked, lockedBefore;
+};
+
+void PrintTo (const MoveAfterRestore& c, std::ostream* os) { *os << c.name; }
+
+class MoveAfterRestoreTest : public ::testing::TestWithParam<MoveAfterRestore> {};
+} // namespace
+
+TEST_P (MoveAfterRestoreTest, TheLockFollowsLaterChangesWithTheRestoredSpacing)
+{
+    const auto& c = GetParam();
+    auto source = savedProcessor (crossoverPairs[0], c.savedLocked);
+    const auto block = saved (*source);
+    const auto savedLow = source->apvts.getParameter ("crossover-low")->getValue();
+    const auto savedHigh = source->apvts.getParameter ("crossover-high")->getValue();
+    const auto spacing = savedHigh - savedLow;
+
+    FerrinAudioProcessor processor;
+    placeCrossovers (processor, 700.0f, 900.0f, c.lockedBefore);
+    restore (processor, block);
+
+    auto& low = *processor.apvts.getParameter ("crossover-low");
+    auto& high = *processor.apvts.getParameter ("crossover-high");
+    const auto restoredLow = low.getValue();
+    const auto restoredHigh = high.getValue();
+    EXPECT_EQ (restoredLow, savedLow);
+    EXPECT_EQ (restoredHigh, savedHigh);
+
+    // A host sets single parameters after the restore: each move of one crossover moves the
+    // other by the restored spacing while the restored lock is on, and not at all otherwise.
+    HostNotificationRecorder host (processor);
+    low.setValueNotifyingHost (restoredLow + 0.05f);
+    EXPECT_NEAR (high.getValue(), c.savedLocked ? restoredLow + 0.05f + spacing : restoredHigh, 1.0e-6f);
+
+    const auto lowBefore = low.getValue();
+    high.setValueNotifyingHost (0.4f);
+    EXPECT_NEAR (low.getValue(), c.savedLocked ? 0.4f - spacing : lowBefore, 1.0e-6f);
+
+    high.beginChangeGesture();
+    high.endChangeGesture();
+    EXPECT_EQ (host.countGestures (low, true), c.savedLocked ? 1 : 0);
+    EXPECT_EQ (host.countGestures (low, false), c.savedLocked ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (State, MoveAfterRestoreTest,
+                          ::testing::Values (MoveAfterRestore { "LockedOverLocked", true, true },
+                                             MoveAfterRestore { "LockedOverUnlocked", true, false },
+                                             MoveAfterRestore { "UnlockedOverLocked", false, true },
+                                             MoveAfterRestore { "UnlockedOverUnlocked", false, false }),
+                          CaseName());

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -344,3 +346,148 @@ const HighRateCase highRateCases[] = {
 INSTANTIATE_TEST_SUITE_P (Table, HostedPluginAtHighRates, testing::ValuesIn (highRateCases),
                           [] (const testing::TestParamInfo<HighRateCase>& param) { return std::string (param.param.name); });
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** Crossovers as typed in a host, saved with the lock on. */
+struct LockedStateCase
+{
+    const char* name;
+    const char* low;
+    const char* high;
+};
+
+void PrintTo (const LockedStateCase& c, std::ostream* os) { *os << c.name; }
+
+class HostedPluginLockedState : public testing::TestWithParam<LockedStateCase>
+{
+protected:
+    static constexpr int multiband = 5, crossoverLow = 6, crossoverHigh = 7, crossoverLock = 8;
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto loaded = hosted.load (error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return loaded;
+    }
+
+    /** Multiband on, the crossovers typed in with the lock off, then the lock as asked. */
+    static void place (juce::AudioPluginInstance& plugin, const char* low, const char* high, bool locked)
+    {
+        const auto& params = plugin.getParameters();
+        params[multiband]->setValueNotifyingHost (1.0f);
+        params[crossoverLock]->setValueNotifyingHost (0.0f);
+        params[crossoverLow]->setValueNotifyingHost (params[crossoverLow]->getValueForText (low));
+        params[crossoverHigh]->setValueNotifyingHost (params[crossoverHigh]->getValueForText (high));
+        params[crossoverLock]->setValueNotifyingHost (locked ? 1.0f : 0.0f);
+    }
+
+    static juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    /** The plug-in's own tree inside a host's state: the component state's bytes, in front of
+        the wrapper's private data. */
+    static juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostState)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+        return juce::ValueTree::readFromData (component.getData(), component.getSize());
+    }
+
+    /** Every parameter's normalised value as the host sees it. */
+    static std::vector<float> hostValues (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    HostedBundle hosted;
+};
+} // namespace
+
+TEST_P (HostedPluginLockedState, ComesBackExactlyEveryTime)
+{
+    const auto& c = GetParam();
+    hosted.describe();
+    ASSERT_EQ (hosted.descriptions.size(), 1);
+
+    auto original = load();
+    ASSERT_NE (original, nullptr);
+    place (*original, c.low, c.high, true);
+    const auto saved = stateOf (*original);
+
+    // Save and reopen in a fresh instance, four times over, as a host reopening a session.
+    auto state = saved;
+    std::vector<float> firstValues;
+
+    for (int cycle = 1; cycle <= 4; ++cycle)
+    {
+        SCOPED_TRACE ("cycle " + std::to_string (cycle));
+        auto reopened = load();
+        ASSERT_NE (reopened, nullptr);
+        reopened->setStateInformation (state.getData(), (int) state.getSize());
+
+        const auto& params = reopened->getParameters();
+        EXPECT_EQ (params[crossoverLow]->getCurrentValueAsText(), original->getParameters()[crossoverLow]->getCurrentValueAsText());
+        EXPECT_EQ (params[crossoverHigh]->getCurrentValueAsText(), original->getParameters()[crossoverHigh]->getCurrentValueAsText());
+        EXPECT_EQ (params[crossoverLock]->getCurrentValueAsText(), "On");
+
+        if (cycle == 1)
+            firstValues = hostValues (*reopened);
+        else
+            EXPECT_EQ (hostValues (*reopened), firstValues);
+
+        state = stateOf (*reopened);
+        EXPECT_TRUE (state == saved) << "the state saved again is the one saved first";
+    }
+
+    // Into running instances that moved on, with the lock engaged at another spacing or off.
+    for (const auto lockedBefore : { true, false })
+    {
+        SCOPED_TRACE (lockedBefore ? "running, locked" : "running, unlocked");
+        auto running = load();
+        ASSERT_NE (running, nullptr);
+        place (*running, "700 Hz", "900 Hz", lockedBefore);
+
+        running->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (hostValues (*running), firstValues);
+        EXPECT_TRUE (stateOf (*running) == saved);
+
+        // A single change from the host afterwards takes the other crossover along at the
+        // restored spacing: the plug-in saves both.
+        auto& low = *running->getParameters()[crossoverLow];
+        auto& high = *running->getParameters()[crossoverHigh];
+        low.setValueNotifyingHost (low.getValueForText ("100 Hz"));
+
+        const auto tree = pluginTreeOf (stateOf (*running));
+        const auto plainOf = [&tree] (const char* id) { return (float) tree.getChildWithProperty ("id", id).getProperty ("value"); };
+        const auto spacing = firstValues[crossoverHigh] - firstValues[crossoverLow];
+
+        EXPECT_NEAR (plainOf ("crossover-low"), 100.0f, 1.0e-3f);
+        EXPECT_NEAR (high.getValueForText (juce::String (plainOf ("crossover-high"))), low.getValue() + spacing, 1.0e-5f);
+    }
+}
+
+const LockedStateCase lockedStateCases[] = {
+    { "Bass",     "300 Hz",  "650 Hz" },
+    { "Mids",     "1300 Hz", "3200 Hz" },
+    { "FarApart", "40 Hz",   "12000 Hz" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Table, HostedPluginLockedState, testing::ValuesIn (lockedStateCases),
+                          [] (const testing::TestParamInfo<LockedStateCase>& param) { return std::string (param.param.name); });
