@@ -12,10 +12,13 @@
 #include <atomic>
 
 // After every framework header: Xlib's macros would clash with their names.
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/XScreen.h"
 
 namespace
 {
+using ScreenChanges::differences;
+
 // Where things are in the editor's template, in editor coordinates.
 const juce::Rectangle<int> attackKnobAndLabel { 186, 134, 64, 53 };
 const juce::Point<int> rangeKnobCentre { 97, 181 };
@@ -95,16 +98,9 @@ protected:
         ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000))
             << "the plug-in's view never showed its header panel";
 
-        // Then until it has finished drawing: two looks 50 ms apart agree.
-        auto last = grab();
-        ASSERT_TRUE (MessageLoop::runUntil ([&]
-        {
-            MessageLoop::runFor (50);
-            auto now = grab();
-            const auto still = differences (last, now).isEmpty();
-            last = now;
-            return still;
-        }, 5000)) << "the plug-in's view kept changing";
+        // Then until it has finished drawing.
+        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds(), 5000))
+            << "the plug-in's view kept changing";
     }
 
     /** The editor as it is on the screen. */
@@ -116,20 +112,6 @@ protected:
     juce::uint32 pixel (juce::Point<int> point) const
     {
         return screen.grab (juce::Rectangle<int> (1, 1) + editor->getScreenPosition() + point).getPixelAt (0, 0).getARGB();
-    }
-
-    /** The smallest rectangle holding every pixel that differs between the two images. */
-    static juce::Rectangle<int> differences (const juce::Image& a, const juce::Image& b)
-    {
-        juce::Rectangle<int> changed;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                                : changed.getUnion ({ x, y, 1, 1 });
-
-        return changed;
     }
 
     juce::AudioProcessorParameter& parameterNamed (const juce::String& name)
