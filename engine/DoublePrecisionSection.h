@@ -7,8 +7,9 @@
 
 /**
     One first- or second-order IIR section run in double precision on float audio, with a
-    memory of its own for every channel: the stand-in for a juce::dsp::IIR::Filter<float> whose
-    float coefficients put its poles too close to the unit circle (see SinglePrecisionStability).
+    memory of its own for every channel: the stand-in for a juce::dsp::IIR::Filter<float> that
+    float cannot run as designed, its poles too close to the unit circle or placed away from the
+    design by rounding (see SinglePrecisionStability::canRunInFloat).
 
     It computes what the framework's filter computes (transposed direct form II, coefficients
     normalised by a0), in double precision from input to output, rounding only the output sample

@@ -144,10 +144,11 @@ void FerrinAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     *postDcFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 10.0f);
     postDcFilter.prepare (spec);
     postDcFilterInDouble.prepare (spec);
-    postDcFilterUsesDouble = ! SinglePrecisionStability::isStableInFloat (*postDcFilter.state);
+    const auto postDcDesign = juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0);
+    postDcFilterUsesDouble = ! SinglePrecisionStability::canRunInFloat (*postDcFilter.state, postDcDesign);
 
     if (postDcFilterUsesDouble)
-        postDcFilterInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0));
+        postDcFilterInDouble.setCoefficients (postDcDesign);
 
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
@@ -456,10 +457,11 @@ void FerrinAudioProcessor::levelThreeBands (juce::dsp::AudioBlock<float>& block)
 
 void FerrinAudioProcessor::chooseAllPassPrecision() noexcept
 {
-    const auto usesDouble = ! SinglePrecisionStability::isStableInFloat (*lowAllPass.state);
+    const auto design = juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (allPassSampleRate, (double) allPassFrequency);
+    const auto usesDouble = ! SinglePrecisionStability::canRunInFloat (*lowAllPass.state, design);
 
     if (usesDouble)
-        lowAllPassInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (allPassSampleRate, (double) allPassFrequency));
+        lowAllPassInDouble.setCoefficients (design);
 
     // The crossover moves while audio runs: the filter taking over continues from where the
     // other one left the low band, as the float filter does whenever its coefficients change.

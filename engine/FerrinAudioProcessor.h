@@ -108,7 +108,7 @@ private:
     std::array<BandLeveler, numBands> levelers;
     juce::AudioBuffer<float> lowBand, midBand, highBand;
     IirDuplicator lowAllPass;
-    DoublePrecisionSection lowAllPassInDouble;  // in its place where its float design is unstable
+    DoublePrecisionSection lowAllPassInDouble;  // in its place where float cannot hold its design
     juce::dsp::LinkwitzRileyFilter<float> firstLowPass, firstHighPass, secondLowPass, secondHighPass;
 
 public:
@@ -118,7 +118,7 @@ public:
 private:
     FilterStage preDcFilter;
     IirDuplicator postDcFilter;
-    DoublePrecisionSection postDcFilterInDouble;  // in its place where its float design is unstable
+    DoublePrecisionSection postDcFilterInDouble;  // in its place where float cannot hold its design
     Limiter limiter;
     juce::dsp::DryWetMixer<float> dryWetMixer;
 
@@ -134,7 +134,8 @@ private:
     void levelThreeBands (juce::dsp::AudioBlock<float>& block);
 
     /** After the all-pass is designed anew: runs it in double precision when its float design is
-        unstable, handing its memory over when that changes. */
+        unstable or tuned away from the design (see SinglePrecisionStability), handing its memory
+        over when that changes. */
     void chooseAllPassPrecision() noexcept;
     void applyPostDcFilter (juce::dsp::AudioBlock<float>& block) noexcept;
     void clip (juce::dsp::AudioBlock<float>& block) noexcept;
@@ -172,7 +173,8 @@ private:
 
     /** Whether the all-pass and the post DC blocker run in double precision: a filter whose float
         coefficients put its poles too close to the unit circle (a low cut-off at a high sample
-        rate) would drift or ring up without bound in single precision. */
+        rate) would drift or ring up without bound in single precision, and one whose float
+        coefficients put them noticeably elsewhere than its design would not be that filter. */
     bool lowAllPassUsesDouble = false;
     bool postDcFilterUsesDouble = false;
 

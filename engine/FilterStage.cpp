@@ -185,8 +185,8 @@ bool FilterStage::passesUnchanged() const noexcept
 namespace
 {
 /** The sections of a filter kind, designed by the framework in the given precision. In single
-    precision these are the stage's own sections; in double precision the same designs give the
-    stand-ins of sections too close to the unit circle for single precision. */
+    precision these are the stage's own sections; in double precision the same designs are what
+    they are held against, and the stand-ins of sections that float cannot run as designed. */
 template <typename Sample>
 juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<Sample>> designSections (int type, double sampleRate, Sample frequency,
                                                                                   int order, Sample Q, Sample gain)
@@ -277,21 +277,20 @@ void FilterStage::chooseSectionPrecision (const juce::ReferenceCountedArray<juce
     for (auto i = numBefore; i < numSections; ++i)
         standIns[i].section.prepare ({ sampleRate, 0, static_cast<juce::uint32> (filters.size()) });
 
-    // Designed in double precision only when some section needs it: at the usual rates none does.
-    juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<double>> wideDesigns;
+    // The same design in double precision: what each float section is held against, and what a
+    // section runs with where float cannot hold it.
+    const auto wideDesigns = designSections<double> (type, sampleRate, frequency, order, Q, gain);
+    jassert (wideDesigns.size() == designs.size());
 
     for (size_t i = 0; i < numSections; ++i)
     {
         auto& standIn = standIns[i];
-        const auto inDouble = ! SinglePrecisionStability::isStableInFloat (*designs.getUnchecked (static_cast<int> (i)));
+        const auto* wide = wideDesigns[static_cast<int> (i)].get();
+        const auto inDouble = wide != nullptr
+                           && ! SinglePrecisionStability::canRunInFloat (*designs.getUnchecked (static_cast<int> (i)), *wide);
 
         if (inDouble)
-        {
-            if (wideDesigns.isEmpty())
-                wideDesigns = designSections<double> (type, sampleRate, frequency, order, Q, gain);
-
-            standIn.section.setCoefficients (*wideDesigns.getUnchecked (static_cast<int> (i)));
-        }
+            standIn.section.setCoefficients (*wide);
 
         // A section that changes precision while the memories are kept continues from where the
         // other one left the signal, as a float section does when it is given new coefficients.

@@ -24,11 +24,12 @@
     through unchanged (the engine's buses are mono or stereo, so this never filters less
     than asked for in practice, and it never indexes outside the two cascades).
 
-    A section whose float coefficients put its poles too close to the unit circle to be
-    stable in single precision (a low cut-off at a high sample rate: the DC blocker's 10 Hz from
-    about 176 kHz up) is designed again in double precision and runs that way, in place of its
-    float section; every other section is exactly the framework's float filter. Both are chosen
-    where the coefficients are designed, never per sample.
+    Every design is also made in double precision. A section that float cannot run as designed,
+    its poles too close to the unit circle or placed noticeably away from where the double design
+    puts them (a low cut-off at a high sample rate: the DC blocker's second-order 10 Hz sections
+    from 88.2 kHz up; see SinglePrecisionStability::canRunInFloat), runs with the double design,
+    in place of its float section; every other section is exactly the framework's float filter.
+    Both are chosen where the coefficients are designed, never per sample.
 */
 class FilterStage
 {
@@ -118,7 +119,8 @@ public:
     const Cascades& getFilters() const noexcept     { return filters; }
 
     /** True when the given section of the current design runs in double precision, its float
-        coefficients being too close to the unit circle (see SinglePrecisionStability). */
+        coefficients being too close to the unit circle or tuned away from the design (see
+        SinglePrecisionStability). */
     bool runsInDoublePrecision (size_t section) const noexcept;
 
 private:
@@ -128,11 +130,12 @@ private:
     */
     bool passesUnchanged() const noexcept;
 
-    /** Gives every section whose float design fails the stability check its design in double
-        precision, and hands the memories over where a section changes precision. */
+    /** Designs the sections again in double precision, gives every section whose float design
+        cannot run as designed (SinglePrecisionStability::canRunInFloat) its double design, and
+        hands the memories over where a section changes precision. May allocate. */
     void chooseSectionPrecision (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& designs);
 
-    /** A section's stand-in in double precision, in use only where the float one is unstable. */
+    /** A section's stand-in in double precision, in use only where float cannot hold the design. */
     struct DoubleStandIn
     {
         DoublePrecisionSection section;

@@ -340,9 +340,10 @@ TEST_P (ChainMatchesReference, EverySampleAndMeterIsExactlyTheSame)
         frames += length;
     }
 
-    // Up to 96 kHz every filter's float design is stable, so the reference ran none in double
-    // precision: there the processor matches the plain float chain as it always has.
-    if (p.rate <= 96000.0)
+    // Up to 48 kHz every filter's float design is stable and close to its design, so the
+    // reference ran none in double precision: there the processor matches the plain float chain
+    // as it always has.
+    if (p.rate <= 48000.0)
     {
         EXPECT_FALSE (reference.hasUsedDoublePrecision());
     }

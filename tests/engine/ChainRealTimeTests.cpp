@@ -99,7 +99,7 @@ protected:
         set (ParameterIds::crossoverLow, 50.0f + 2000.0f * t);
         set (ParameterIds::crossoverHigh, 20000.0f - 15000.0f * t); // with the lock on, this moves the low one too
 
-        // Now and then both crossovers go to their minimum: from 192 kHz on the all-pass then runs
+        // Now and then both crossovers go to their minimum: from 88.2 kHz on the all-pass then runs
         // in double precision, and the next move hands it back to the float filter.
         if (step % 5 == 0)
         {

@@ -234,7 +234,7 @@ const DesignCase juceDesignCases[] = {
     { "HighPassOrder1",           2, 48000.0,  100.0f,   1, 1.0f,     1.0f },
     { "HighPassOrder2",           2, 44100.0,  250.0f,   2, 1.0f,     1.0f },
     { "HighPassOrder9DcBlocker",  2, 48000.0,  10.0f,    9, 1.0f,     1.0f },
-    { "HighPassOrder9DcBlockerAt96k", 2, 96000.0, 10.0f, 9, 1.0f,     1.0f },
+    { "HighPassOrder9DcBlockerAt44k1", 2, 44100.0, 10.0f, 9, 1.0f,    1.0f },
     { "HighPassOrder6",           2, 96000.0,  40.0f,    6, 1.0f,     1.0f },
     { "LowPassOrder3",            3, 48000.0,  5000.0f,  3, 1.0f,     1.0f },
     { "LowPassOrder4",            3, 44100.0,  1000.0f,  4, 1.0f,     1.0f },
@@ -722,7 +722,7 @@ INSTANTIATE_TEST_SUITE_P (FilterStage, FilterStageButterworthResponseTest, ::tes
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================
-// Sections too close to the unit circle for single precision
+// Sections that single precision cannot run as designed
 
 /** One row: the DC blocker at a rate, and which of its five sections run in double precision. */
 struct DcBlockerRateCase
@@ -739,9 +739,10 @@ class FilterStageDcBlockerAtEveryRate : public ::testing::TestWithParam<DcBlocke
 TEST_P (FilterStageDcBlockerAtEveryRate, RunsOnlyTheSectionsFloatCannotHoldInDoublePrecision)
 {
     // The first-order section keeps its pole 2 pi 10 / rate inside the circle, 1.6e-4 even at
-    // 384 kHz, which a float resolves. The second-order ones need 1 + a1 + a2, about
-    // (2 pi 10 / rate)^2, to stay a few float steps (1.2e-7 near 2) above 0: true up to 96 kHz
-    // (4.3e-7), not from 192 kHz (1.1e-7) on.
+    // 384 kHz, which a float resolves. The second-order ones have 1 + a1 + a2 of about
+    // (2 pi 10 / rate)^2, which float arithmetic needs to be at least 1e-6: true up to 48 kHz
+    // (1.7e-6), not from 88.2 kHz (5.1e-7) on; from 192 kHz (1.1e-7) on it is below a single step
+    // of a1 near -2, and float would not even keep them stable.
     const auto& c = GetParam();
     FilterStage stage;
     configureAsDcBlocker (stage, c.sampleRate);
@@ -795,7 +796,9 @@ const DcBlockerRateCase dcBlockerRateCases[] = {
     { "At8k",     8000.0,   { false, false, false, false, false } },
     { "At44k1",   44100.0,  { false, false, false, false, false } },
     { "At48k",    48000.0,  { false, false, false, false, false } },
-    { "At96k",    96000.0,  { false, false, false, false, false } },
+    { "At88k2",   88200.0,  { false, true,  true,  true,  true  } },
+    { "At96k",    96000.0,  { false, true,  true,  true,  true  } },
+    { "At176k4",  176400.0, { false, true,  true,  true,  true  } },
     { "At192k",   192000.0, { false, true,  true,  true,  true  } },
     { "At352k8",  352800.0, { false, true,  true,  true,  true  } },
     { "At384k",   384000.0, { false, true,  true,  true,  true  } },
@@ -806,7 +809,7 @@ INSTANTIATE_TEST_SUITE_P (FilterStage, FilterStageDcBlockerAtEveryRate, ::testin
 
 TEST (FilterStage, ASectionChangingPrecisionWithTheFrequencyKeepsItsMemory)
 {
-    // A second-order low cut at 192 kHz: at 30 Hz float holds it, at 10 Hz it runs in double
+    // A second-order low cut at 192 kHz: at 60 Hz float holds it, at 10 Hz it runs in double
     // precision. Its memory holds the offset it is cutting away: moved from one design to the
     // other under an offset 2 kHz sine, the output carries on as the sine alone, where a cleared
     // memory would let the whole offset through and die away only over tens of milliseconds.
@@ -816,7 +819,7 @@ TEST (FilterStage, ASectionChangingPrecisionWithTheFrequencyKeepsItsMemory)
     stage.setType (FilterStage::butterworthHighPass);
     stage.setSampleRate (rate);
     stage.setOrder (2);
-    stage.setFrequency (30.0f);
+    stage.setFrequency (60.0f);
 
     const auto block = 4096;
     float largestError = 0.0f;
@@ -827,7 +830,7 @@ TEST (FilterStage, ASectionChangingPrecisionWithTheFrequencyKeepsItsMemory)
             stage.setFrequency (10.0f);
 
         if (b == 8)
-            stage.setFrequency (30.0f);
+            stage.setFrequency (60.0f);
 
         juce::AudioBuffer<float> buffer (2, block);
 
@@ -839,13 +842,13 @@ TEST (FilterStage, ASectionChangingPrecisionWithTheFrequencyKeepsItsMemory)
         processInPlace (stage, buffer);
         EXPECT_EQ (stage.runsInDoublePrecision (0), b >= 4 && b < 8) << "block " << b;
 
-        // from the third block on the offset has long been cut away at 30 Hz
+        // from the third block on the offset has long been cut away at 60 Hz
         if (b >= 2)
             for (int i = 0; i < block; ++i)
                 largestError = juce::jmax (largestError, std::abs (buffer.getSample (1, i) - (input.getSample (1, i) - offset)));
     }
 
-    // at 2 kHz the 30 Hz section turns the phase by about 2^0.5 * 30 / 2000 rad: 0.005 of 0.25
+    // at 2 kHz the 60 Hz section turns the phase by about 2^0.5 * 60 / 2000 rad: 0.011 of 0.25
     EXPECT_LT (largestError, 0.02f);
 }
 

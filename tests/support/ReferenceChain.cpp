@@ -35,8 +35,9 @@ void ReferenceChain::prepare (double sampleRate, int samplesPerBlock, int numCha
     *postDcFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 10.0f);
     postDcFilter.prepare (spec);
     postDcFilterInDouble.prepare (spec);
-    postDcFilterUsesDouble = ! SinglePrecisionStability::isStableInFloat (*postDcFilter.state);
-    postDcFilterInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0));
+    const auto postDcDesign = juce::dsp::IIR::ArrayCoefficients<double>::makeHighPass (sampleRate, 10.0);
+    postDcFilterUsesDouble = ! SinglePrecisionStability::canRunInFloat (*postDcFilter.state, postDcDesign);
+    postDcFilterInDouble.setCoefficients (postDcDesign);
 
     dryWetMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     dryWetMixer.setWetLatency (0.0f);
@@ -205,11 +206,12 @@ void ReferenceChain::levelThreeBands (juce::dsp::AudioBlock<float>& block, const
     firstLowPass.setCutoffFrequency (first);
     firstLowPass.process (NonReplacing (block, low));
 
-    // An all-pass whose float design is unstable runs in double precision; the one taking over
-    // continues from the other's memory.
+    // An all-pass whose float design is unstable or tuned away from the design runs in double
+    // precision; the one taking over continues from the other's memory.
     *lowAllPass.state = juce::dsp::IIR::ArrayCoefficients<float>::makeAllPass (preparedSampleRate, second);
-    const auto allPassInDouble = ! SinglePrecisionStability::isStableInFloat (*lowAllPass.state);
-    lowAllPassInDouble.setCoefficients (juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (preparedSampleRate, (double) second));
+    const auto allPassDesign = juce::dsp::IIR::ArrayCoefficients<double>::makeAllPass (preparedSampleRate, (double) second);
+    const auto allPassInDouble = ! SinglePrecisionStability::canRunInFloat (*lowAllPass.state, allPassDesign);
+    lowAllPassInDouble.setCoefficients (allPassDesign);
 
     if (allPassInDouble && ! lowAllPassUsesDouble)
         lowAllPassInDouble.takeOverFrom (lowAllPass);

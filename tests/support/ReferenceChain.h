@@ -11,12 +11,12 @@
 /**
     The processor's signal chain written the plain way, as it stood before the chain was made to
     run its filters side by side: every stage goes over the whole block in turn, one channel
-    after the other, through the framework's own block processing (or, for a filter whose float
-    design is unstable, through its double-precision stand-in, sample by sample). It holds its own copies of
-    the same kinds of members (the band leveler and the limiter as they were then, the crossover
-    filters, the all-pass and the DC blockers, the mixer) and is prepared and fed the way the
-    processor is, so that the processor's output and meters can be compared with it sample by
-    sample, for exact equality.
+    after the other, through the framework's own block processing (or, for a filter that float
+    cannot run as designed, through its double-precision stand-in, sample by sample). It holds
+    its own copies of the same kinds of members (the band leveler and the limiter as they were
+    then, the crossover filters, the all-pass and the DC blockers, the mixer) and is prepared and
+    fed the way the processor is, so that the processor's output and meters can be compared with
+    it sample by sample, for exact equality.
 
     Test-only; single-threaded; allocates freely.
 */

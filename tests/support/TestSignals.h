@@ -19,6 +19,24 @@ inline juce::AudioBuffer<float> sine (double rate, float frequency, float amplit
     return buffer;
 }
 
+/** A raised-cosine pulse of the given length, the same on every channel, followed by silence
+    up to the given number of samples. Smooth and all of one sign: its spectrum falls gently from
+    0 Hz, by 1.4 dB at a frequency of rate / (2 length), so it carries every frequency below that
+    at about the same strength. Unlike a single-sample impulse, whose response at a few hertz is
+    tiny, it keeps a low filter's memory far above 1e-8, below which the framework's filters
+    round their memories to zero at the end of every block, while the response dies away. */
+inline juce::AudioBuffer<float> pulse (int length, float height, int samples, int channels = 2)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    buffer.clear();
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < juce::jmin (length, samples); ++i)
+            buffer.setSample (ch, i, height * 0.5f * (1.0f - (float) std::cos (2.0 * juce::MathConstants<double>::pi * i / length)));
+
+    return buffer;
+}
+
 /** Uniform white noise in -amplitude..amplitude, independent on every channel. */
 inline juce::AudioBuffer<float> noise (int samples, float amplitude, int channels = 2, juce::int64 seed = 1)
 {
