@@ -1,10 +1,11 @@
 // Files the library reads without the user choosing them: template files and the images beside
 // them (the theme file has its tests with the colours). Something that is not a regular file is
 // read as no file at all, and looking at it never waits: a test that blocks is ended by its
-// watchdog with a message.
+// watchdog with a message. A template file that cannot be read says so.
 #include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/NotRegularFiles.h"
+#include "tests/support/UnreadableFile.h"
 #include "tests/support/Watchdog.h"
 
 #include "gui/RegularFile.h"
@@ -47,6 +48,10 @@ TEST_P (NotARegularFile, OpensAsNoFile)
 
     EXPECT_FALSE (vf::gui::RegularFile::exists (path));
     EXPECT_EQ (vf::gui::RegularFile::open (path), nullptr);
+
+    juce::MemoryBlock bytes ("left over", 9);
+    EXPECT_EQ (vf::gui::RegularFile::readAll (path, 1000, bytes), vf::gui::RegularFile::Reading::noFile);
+    EXPECT_TRUE (bytes.isEmpty());
 }
 
 TEST_P (NotARegularFile, AsTheTemplateFileReadsLikeAMissingFile)
@@ -131,6 +136,35 @@ TEST (RegularFileStream, ReadsAndSeeksTheWholeFile)
     EXPECT_FALSE (vf::gui::RegularFile::exists (juce::File()));
 }
 
+TEST (RegularFileStream, ReadsAWholeFileOfAtMostTheLimit)
+{
+    using Reading = vf::gui::RegularFile::Reading;
+
+    NotRegularFiles::ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("bytes");
+    ASSERT_TRUE (file.replaceWithText ("0123456789"));
+
+    juce::MemoryBlock bytes ("left over", 9);
+    EXPECT_EQ (vf::gui::RegularFile::readAll (file, 10, bytes), Reading::read);
+    EXPECT_EQ (bytes.toString(), "0123456789");
+
+    EXPECT_EQ (vf::gui::RegularFile::readAll (file, 9, bytes), Reading::tooLarge);
+    EXPECT_TRUE (bytes.isEmpty());
+
+    bytes.replaceAll ("left over", 9);
+    EXPECT_EQ (vf::gui::RegularFile::readAll (scratch.folder.getChildFile ("missing"), 10, bytes), Reading::noFile);
+    EXPECT_TRUE (bytes.isEmpty());
+
+    const ScopedUnreadableFile unreadable (file);
+
+    if (! unreadable.isUnreadable())
+        GTEST_SKIP() << "this process reads a file without permissions (root unable to change its file-system user)";
+
+    bytes.replaceAll ("left over", 9);
+    EXPECT_EQ (vf::gui::RegularFile::readAll (file, 10, bytes), Reading::unreadable);
+    EXPECT_TRUE (bytes.isEmpty());
+}
+
 TEST (RegularFileStream, LinksToRegularFilesAreFollowed)
 {
     NotRegularFiles::ScratchFolder scratch;
@@ -158,5 +192,55 @@ TEST (RegularFileStream, LinksToRegularFilesAreFollowed)
     EXPECT_EQ (image->getImage().getHeight(), 5);
     EXPECT_EQ (image->getWidth(), 7);
     interface.clear();
+}
+} // namespace
+
+//==============================================================================
+// A template file that exists but cannot be read says so; one that is not XML keeps the
+// parser's own complaint.
+namespace
+{
+TEST (TemplateFileThatCannotBeRead, IsReportedAsNotReadable)
+{
+    NotRegularFiles::ScratchFolder scratch;
+    const auto path = scratch.folder.getChildFile ("gui.xml");
+    ASSERT_TRUE (path.replaceWithText ("<gui width='10' height='10'/>"));
+
+    InspectableInterface interface;
+
+    {
+        const ScopedUnreadableFile unreadable (path);
+
+        if (! unreadable.isUnreadable())
+            GTEST_SKIP() << "this process reads a file without permissions (root unable to change its file-system user)";
+
+        interface.loadFromFile (path);
+    }
+
+    EXPECT_TRUE (interface.hasOnlyMessage (1, "XML parse error: the file could not be read")) << interface.messageTexts().joinIntoString ("|");
+    EXPECT_EQ (interface.root, nullptr);
+
+    // Readable again, the same file loads.
+    interface.loadFromFile (path);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+    EXPECT_NE (interface.root, nullptr);
+}
+
+TEST (TemplateFileThatCannotBeRead, TextThatIsNotXmlKeepsTheParsersError)
+{
+    for (const juce::String text : { "this is not XML", "<gui><panel id='a'>" })
+    {
+        NotRegularFiles::ScratchFolder scratch;
+        const auto path = scratch.folder.getChildFile ("gui.xml");
+        ASSERT_TRUE (path.replaceWithText (text));
+
+        juce::XmlDocument document (text);
+        EXPECT_EQ (document.getDocumentElement(), nullptr);
+
+        InspectableInterface interface;
+        interface.loadFromFile (path);
+        EXPECT_TRUE (interface.hasOnlyMessage (1, "XML parse error: " + document.getLastParseError()))
+            << text << ": " << interface.messageTexts().joinIntoString ("|");
+    }
 }
 } // namespace
