@@ -740,21 +740,19 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parseFile (const juce::File&
 {
     juce::MemoryBlock bytes;
 
-    if (const auto in = RegularFile::open (file))
+    switch (RegularFile::readAll (file, maxBytes, bytes))
     {
-        if (in->getTotalLength() > maxBytes)
-        {
+        case RegularFile::Reading::tooLarge:
             error = "the file is larger than " + juce::String (maxBytes) + " bytes";
             return {};
-        }
 
-        in->readIntoMemoryBlock (bytes, (ssize_t) (maxBytes + 1));
-
-        if ((juce::int64) bytes.getSize() > maxBytes)
-        {
-            error = "the file is larger than " + juce::String (maxBytes) + " bytes";
+        case RegularFile::Reading::unreadable:
+            error = "the file could not be read";
             return {};
-        }
+
+        case RegularFile::Reading::noFile:
+        case RegularFile::Reading::read:
+            break;
     }
 
     return parse (decodeText (bytes.getData(), bytes.getSize()), error);

@@ -45,10 +45,10 @@ public:
         parser's own error text. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& error);
 
-    /** Reads at most maxBytes of the file and parses them; a longer file is refused. A path
+    /** Reads the file and parses it; a file longer than maxBytes is refused unread, and one
+        that exists but cannot be read is refused with "the file could not be read". A path
         that names no regular file (RegularFile: a FIFO, a device or a directory is never
-        opened in a way that waits) or a file that cannot be read parses as empty text ("not
-        enough input"). */
+        opened in a way that waits) parses as empty text ("not enough input"). */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxBytes, juce::String& error);
 };
 } // namespace vf::gui

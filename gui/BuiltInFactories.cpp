@@ -13,6 +13,7 @@
 #include "BinaryData.h"
 
 #include <cmath>
+#include <optional>
 
 namespace vf::gui
 {
@@ -117,21 +118,23 @@ void sizeToText (juce::Component& component, const juce::Font& font, const juce:
 }
 
 /** The image of a regular file, kept in the framework's image cache under the file's hash as
-    juce::ImageCache::getFromFile keeps it, but opened through RegularFile: a file that is no
-    longer a regular one when it is opened gives no image. */
-juce::Image cachedImageOfFile (const juce::File& file)
+    juce::ImageCache::getFromFile keeps it, but read through RegularFile: a file that is no
+    longer a regular one when it is opened, or cannot be read, gives no image. A file larger
+    than the limit is not read at all and gives nothing, as if it were missing; the decoders
+    see only the bytes read, so none of them can walk a huge file. */
+std::optional<juce::Image> cachedImageOfFile (const juce::File& file)
 {
     const auto hashCode = file.hashCode64();
     auto image = juce::ImageCache::getFromHashCode (hashCode);
 
     if (image.isNull())
     {
-        if (const auto in = RegularFile::open (file))
-        {
-            juce::BufferedInputStream buffered (*in, 8192);
-            image = juce::ImageFileFormat::loadFrom (buffered);
-        }
+        juce::MemoryBlock bytes;
 
+        if (RegularFile::readAll (file, Interface::maxImageFileBytes, bytes) == RegularFile::Reading::tooLarge)
+            return std::nullopt;
+
+        image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
         juce::ImageCache::addImageToCache (image, hashCode);
     }
 
@@ -280,12 +283,17 @@ juce::Component* ImageFactory::create (const FactoryParams& params)
     {
         const auto file = juce::File (juce::String (params.templatePath)).getParentDirectory().getChildFile (source);
 
-        // Anything but a regular file (a FIFO, a device, a folder) counts as no file.
+        // Anything but a regular file (a FIFO, a device, a folder) counts as no file, and so
+        // does a file above the size limit.
+        std::optional<juce::Image> ofFile;
+
         if (RegularFile::exists (file))
+            ofFile = cachedImageOfFile (file);
+
+        if (ofFile.has_value())
         {
-            const auto picture = cachedImageOfFile (file);
-            image->setImage (picture);
-            image->setSize (picture.getWidth(), picture.getHeight());
+            image->setImage (*ofFile);
+            image->setSize (ofFile->getWidth(), ofFile->getHeight());
         }
         else
         {

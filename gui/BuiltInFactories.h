@@ -45,8 +45,9 @@ public:
     bool acceptsChild (const FactoryParams&, LayoutComp::Ptr node) override;
 };
 
-/** "img": an ImageComponent showing "src": a file beside the template, else the embedded
-    resource of that name with "." replaced by "_". */
+/** "img": an ImageComponent showing "src": a regular file beside the template of at most
+    Interface::maxImageFileBytes, else the embedded resource of that name with "." replaced
+    by "_". */
 class ImageFactory : public Factory
 {
 public:

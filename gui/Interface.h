@@ -66,6 +66,9 @@ public:
     /** The largest theme file that is read. */
     static constexpr juce::int64 maxThemeFileBytes = 1024 * 1024;
 
+    /** The largest image file that an "img" element reads; a larger one counts as missing. */
+    static constexpr juce::int64 maxImageFileBytes = 32 * 1024 * 1024;
+
     Interface();
     ~Interface() override;
 

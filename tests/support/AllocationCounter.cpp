@@ -1,18 +1,24 @@
 #include "AllocationCounter.h"
 #include "SanitizerBuild.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 
 namespace
 {
 thread_local bool counting = false;
 thread_local size_t allocations = 0;
+thread_local size_t allocatedBytes = 0;
 
-inline void noteAllocation()
+inline void noteAllocation (size_t bytes)
 {
     if (counting)
+    {
         ++allocations;
+        allocatedBytes += std::min (bytes, SIZE_MAX - allocatedBytes);
+    }
 }
 } // namespace
 
@@ -35,9 +41,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volati
 
 namespace
 {
-void onAllocation (const volatile void*, size_t)
+void onAllocation (const volatile void*, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
 }
 
 void onFree (const volatile void*) {}
@@ -73,43 +79,50 @@ void __libc_free (void*);
 namespace
 {
 void requireHooks() {}
+
+/** What calloc asks for; a product that overflows counts as everything. */
+size_t bytesOf (size_t count, size_t size)
+{
+    size_t bytes = 0;
+    return __builtin_mul_overflow (count, size, &bytes) ? (size_t) -1 : bytes;
+}
 } // namespace
 
 extern "C"
 {
 void* malloc (size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 
 void* calloc (size_t count, size_t size)
 {
-    noteAllocation();
+    noteAllocation (bytesOf (count, size));
     return __libc_calloc (count, size);
 }
 
 void* realloc (void* p, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (p, size);
 }
 
 void* memalign (size_t alignment, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (size_t alignment, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** result, size_t alignment, size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
 
     if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
@@ -132,7 +145,7 @@ void free (void* p)
 #endif
 
 ScopedAllocationCounter::ScopedAllocationCounter()
-    : startCount (allocations), wasCounting (counting)
+    : startCount (allocations), startBytes (allocatedBytes), wasCounting (counting)
 {
     requireHooks();
     counting = true;
@@ -146,4 +159,9 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 size_t ScopedAllocationCounter::count() const
 {
     return allocations - startCount;
+}
+
+size_t ScopedAllocationCounter::bytes() const
+{
+    return allocatedBytes - startBytes;
 }

@@ -3,7 +3,8 @@
 #include <cstddef>
 
 /**
-    Counts heap allocations made on the current thread while an instance is alive.
+    Counts heap allocations made on the current thread while an instance is alive, and the
+    bytes they ask for.
     Every heap allocation counts: operator new, the framework's HeapBlock (malloc) and anything
     else that reaches the C library's allocator. In a normal build the test executable that
     links AllocationCounter.cpp replaces malloc and its relatives; under AddressSanitizer or
@@ -19,7 +20,11 @@ public:
     /** Allocations made on this thread since construction. */
     size_t count() const;
 
+    /** The bytes those allocations asked for, freed or not (a realloc counts its new size). */
+    size_t bytes() const;
+
 private:
     size_t startCount;
+    size_t startBytes;
     bool wasCounting;
 };
