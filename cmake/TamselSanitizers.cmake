@@ -64,3 +64,17 @@ function(tamsel_log_assertions_when_sanitized target)
         target_compile_definitions(${target} PUBLIC JUCE_LOG_ASSERTIONS=1)
     endif()
 endfunction()
+
+# The framework's copy compiled into the tests' host is the test's own machinery, not the
+# plug-in: in the address build it keeps AddressSanitizer, which every allocation and access in
+# the process must see, but leaves out the undefined-behaviour checks and the fuzzers' coverage,
+# which are there for the code the plug-in ships (and would double the cost of compiling it).
+# The thread build keeps ThreadSanitizer there too: it must see every lock and atomic.
+function(tamsel_instrument_as_test_host target)
+    if(TAMSEL_SANITIZE STREQUAL "address")
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+        if(TAMSEL_FUZZ)
+            target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+        endif()
+    endif()
+endfunction()
