@@ -7,7 +7,6 @@
 #include "tests/support/CaseName.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/NotRegularFiles.h"
-#include "tests/support/SanitizerBuild.h"
 #include "tests/support/UnreadableFile.h"
 #include "tests/support/Watchdog.h"
 
@@ -335,10 +334,6 @@ protected:
 
 TEST_P (ImageFileSize, OfTheLimitIsRead)
 {
-    if (TAMSEL_ADDRESS_SANITIZER && juce::String (GetParam().extension) == ".gif")
-        GTEST_SKIP() << "the framework's GIF decoder reads two bytes before its buffer for the first code of every GIF, "
-                        "which UndefinedBehaviorSanitizer (built in with AddressSanitizer here) stops at";
-
     const auto picture = scratch.folder.getChildFile (nameFor ("of-the-limit") + GetParam().extension);
     ASSERT_TRUE (writeSparse (picture, GetParam().bytes(), vf::gui::Interface::maxImageFileBytes));
 
