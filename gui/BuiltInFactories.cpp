@@ -3,6 +3,7 @@
 #include "gui/BlockToggle.h"
 #include "gui/Box.h"
 #include "gui/ColourIdNames.h"
+#include "gui/ImageHeader.h"
 #include "gui/Interface.h"
 #include "gui/InterfaceEventSink.h"
 #include "gui/Nav.h"
@@ -118,10 +119,12 @@ void sizeToText (juce::Component& component, const juce::Font& font, const juce:
 }
 
 /** The image of a regular file, kept in the framework's image cache under the file's hash as
-    juce::ImageCache::getFromFile keeps it, but read through RegularFile: a file that is no
-    longer a regular one when it is opened, or cannot be read, gives no image. A file larger
-    than the limit is not read at all and gives nothing, as if it were missing; the decoders
-    see only the bytes read, so none of them can walk a huge file. */
+    juce::ImageCache::getFromFile keeps it, but read through RegularFile. Nothing when there is
+    no image to show, as if the file were missing: a file that is no longer a regular one when
+    it is opened or cannot be read, one larger than the size limit (not read at all), one whose
+    header declares no pixels or more than the pixel limit (not decoded: the decoder would ask
+    for all of them at once), and one that does not decode. The decoders see only the bytes
+    read, so none of them can walk a huge file. */
 std::optional<juce::Image> cachedImageOfFile (const juce::File& file)
 {
     const auto hashCode = file.hashCode64();
@@ -131,10 +134,19 @@ std::optional<juce::Image> cachedImageOfFile (const juce::File& file)
     {
         juce::MemoryBlock bytes;
 
-        if (RegularFile::readAll (file, Interface::maxImageFileBytes, bytes) == RegularFile::Reading::tooLarge)
+        if (RegularFile::readAll (file, Interface::maxImageFileBytes, bytes) != RegularFile::Reading::read)
+            return std::nullopt;
+
+        const auto declared = ImageHeader::declaredSize (bytes.getData(), bytes.getSize());
+
+        if (! declared.has_value() || declared->pixels() == 0 || declared->pixels() > (juce::uint64) Interface::maxImagePixels)
             return std::nullopt;
 
         image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+
+        if (! image.isValid())
+            return std::nullopt;
+
         juce::ImageCache::addImageToCache (image, hashCode);
     }
 
@@ -284,7 +296,7 @@ juce::Component* ImageFactory::create (const FactoryParams& params)
         const auto file = juce::File (juce::String (params.templatePath)).getParentDirectory().getChildFile (source);
 
         // Anything but a regular file (a FIFO, a device, a folder) counts as no file, and so
-        // does a file above the size limit.
+        // does a file without an image to show (see cachedImageOfFile).
         std::optional<juce::Image> ofFile;
 
         if (RegularFile::exists (file))

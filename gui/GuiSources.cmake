@@ -14,6 +14,7 @@ set(TAMSEL_GUI_SOURCES
     gui/FontaudioIconNames.cpp
     gui/FontaudioTypeface.cpp
     gui/ForkawesomeTypeface.cpp
+    gui/ImageHeader.cpp
     gui/Interface.cpp
     gui/LookAndFeel.cpp
     gui/Nav.cpp

@@ -31,8 +31,9 @@ class LookAndFeel;
 
     Template errors are thrown as std::runtime_error while building and end the build: the
     interface is cleared and shows the error alone. Outside input is bounded: template files
-    (8 MB) and the theme file (1 MB) are read through BoundedXmlReader, and like the images
-    beside a template only when they are regular files (RegularFile); a build stops with an
+    (8 MB) and the theme file (1 MB) are read through BoundedXmlReader, image files (32 MB)
+    are decoded only when their header declares at most maxImagePixels (ImageHeader), and all
+    of them only when they are regular files (RegularFile); a build stops with an
     error when elements and template uses nest more than maxBuildDepth levels deep, when it
     would own more than maxComponents components, or when a template uses itself.
 
@@ -68,6 +69,10 @@ public:
 
     /** The largest image file that an "img" element reads; a larger one counts as missing. */
     static constexpr juce::int64 maxImageFileBytes = 32 * 1024 * 1024;
+
+    /** The most pixels that an image file read by an "img" element may declare (8192 by 8192);
+        one that declares more counts as missing and is not decoded. */
+    static constexpr juce::int64 maxImagePixels = 8192 * 8192;
 
     Interface();
     ~Interface() override;

@@ -2,21 +2,25 @@
 // them (the theme file has its tests with the colours). Something that is not a regular file is
 // read as no file at all, and looking at it never waits: a test that blocks is ended by its
 // watchdog with a message. A template file that cannot be read says so; an image file above the
-// size limit is read as no file, without reading it.
+// size limit is read as no file, without reading it, and so is one that declares more pixels than
+// the limit, one that cannot be read or one that does not decode. Damaged image files are decoded
+// first in a process of their own, where a crash fails the test alone.
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/CraftedImages.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/NotRegularFiles.h"
-#include "tests/support/SanitizerBuild.h"
 #include "tests/support/UnreadableFile.h"
 #include "tests/support/Watchdog.h"
 
+#include "gui/ImageHeader.h"
 #include "gui/RegularFile.h"
 
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -335,10 +339,6 @@ protected:
 
 TEST_P (ImageFileSize, OfTheLimitIsRead)
 {
-    if (TAMSEL_ADDRESS_SANITIZER && juce::String (GetParam().extension) == ".gif")
-        GTEST_SKIP() << "the framework's GIF decoder reads two bytes before its buffer for the first code of every GIF, "
-                        "which UndefinedBehaviorSanitizer (built in with AddressSanitizer here) stops at";
-
     const auto picture = scratch.folder.getChildFile (nameFor ("of-the-limit") + GetParam().extension);
     ASSERT_TRUE (writeSparse (picture, GetParam().bytes(), vf::gui::Interface::maxImageFileBytes));
 
@@ -448,4 +448,386 @@ TEST_P (HugeImageFile, IsRefusedUnread)
 }
 
 INSTANTIATE_TEST_SUITE_P (Signatures, HugeImageFile, ::testing::ValuesIn (hugeImageCases), CaseName());
+} // namespace
+
+//==============================================================================
+// An image file without an image to show counts as missing, like a file that is not there: a
+// damaged file, one whose header declares more pixels than the limit, one that cannot be read.
+namespace
+{
+using CraftedImages::Bytes;
+
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* start = static_cast<const juce::uint8*> (block.getData());
+    return { start, start + block.getSize() };
+}
+
+juce::ImageComponent* imageComponentOf (InspectableInterface& interface)
+{
+    return dynamic_cast<juce::ImageComponent*> (interface.findComponentById (&interface, "e"));
+}
+
+/** A template from memory whose "img" names the file by its absolute path. */
+void loadNaming (InspectableInterface& interface, const juce::File& picture)
+{
+    interface.loadFromMemory (("<gui width='100' height='100'><img id='e' src='" + picture.getFullPathName() + "'/></gui>").toRawUTF8());
+}
+
+/** Writes a template file whose "img" names "Header.png" beside it, like the embedded header. */
+bool writeTemplateNamingHeader (const juce::File& templateFile)
+{
+    return templateFile.replaceWithText ("<gui width='100' height='100'><img id='e' src='Header.png'/></gui>");
+}
+
+/** What a missing file gives when a template from memory names it by its path: the warning,
+    and an empty component. */
+void expectNamedCountsAsMissing (const juce::File& named)
+{
+    InspectableInterface interface;
+    loadNaming (interface, named);
+    EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + named.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    EXPECT_FALSE (image->getImage().isValid());
+    EXPECT_EQ (image->getWidth(), 0);
+    EXPECT_EQ (image->getHeight(), 0);
+}
+
+/** What a missing "Header.png" beside the template file gives: the embedded header, without a
+    message. */
+void expectBesideCountsAsMissing (const juce::File& templateFile)
+{
+    InspectableInterface interface;
+    interface.loadFromFile (templateFile);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    const auto header = embeddedHeader();
+    EXPECT_EQ (image->getImage().getBounds(), header.getBounds());
+    EXPECT_EQ (image->getBounds().withZeroOrigin(), header.getBounds());
+    const auto centre = header.getBounds().getCentre();
+    EXPECT_EQ (image->getImage().getPixelAt (centre.x, centre.y), header.getPixelAt (centre.x, centre.y));
+    interface.clear();
+}
+
+void expectCountsAsMissing (const juce::File& named, const juce::File& templateFile)
+{
+    expectNamedCountsAsMissing (named);
+    expectBesideCountsAsMissing (templateFile);
+}
+
+//==============================================================================
+// Damaged files. The PNG decoder, built against a libpng with its own error jumps, jumped into
+// a returned frame at any error; the JPEG decoder went on after errors that must end it (it
+// divided by zero on a header cut short, and wrote a table too long for its array over its
+// stack); the GIF decoder followed codes in a circle past its stack, and wrote along the first
+// row of an image without width for ever. Each now gives no image, or keeps what it decoded
+// before the damage.
+
+/** A 10 by 10 PNG whose image data holds 3 of its rows (libpng: "Not enough image data"). */
+Bytes pngDataCutShort()     { return CraftedImages::png (10, 10, 3); }
+
+Bytes pngWrongChecksum()
+{
+    auto bytes = CraftedImages::png (10, 10, 10);
+    bytes[bytes.size() - 13] ^= 0xFF; // the image data's CRC, before the 12 bytes of IEND
+    return bytes;
+}
+
+Bytes pngInvalidHeader()    { return CraftedImages::png (10, 10, 10, 3); } // no greyscale of 3 bits
+
+Bytes pngFileCutShort()
+{
+    auto bytes = CraftedImages::png (10, 10, 10);
+    bytes.resize (bytes.size() - 20);
+    return bytes;
+}
+
+/** The framework's JPEG of 7 by 5, cut right after its frame header (of 3 components, 19 bytes
+    with its marker): no tables, no scan. */
+Bytes jpegHeaderCutShort()
+{
+    auto bytes = bytesOf (jpegBytes());
+    bytes.resize ((size_t) CraftedImages::jpegFrameHeaderAt (bytes) + 19);
+    return bytes;
+}
+
+/** The framework's JPEG of 7 by 5 with a Huffman table in front whose counts add up to 4080
+    values, where a table holds 256. */
+Bytes jpegHuffmanTableTooLong()
+{
+    const auto original = bytesOf (jpegBytes());
+    Bytes table { 0x00 };
+    table.resize (1 + 16, 255);
+    table.resize (table.size() + 16 * 255, 0x41);
+
+    Bytes bytes { 0xFF, 0xD8, 0xFF, 0xC4 };
+    CraftedImages::append (bytes, { (int) (table.size() + 2) >> 8, (int) (table.size() + 2) & 0xFF });
+    CraftedImages::append (bytes, table);
+    bytes.insert (bytes.end(), original.begin() + 2, original.end());
+    return bytes;
+}
+
+/** A 16 by 16 GIF with a starting code size of 2 (clear 4, end 5, new entries from 6) whose
+    codes make entry 11 lead to 12 and 12 to 11: eleven pixels of colour 0 come out before
+    code 11 is met again. Codes are 3 bits wide until entry 7 is made, then 4. */
+Bytes gifCodesInACircle()
+{
+    return CraftedImages::gif (16, 16, 2, CraftedImages::gifCodes ({ { 4, 3 }, { 0, 3 }, { 0, 3 }, { 0, 3 },
+                                                                      { 0, 4 }, { 0, 4 }, { 12, 4 }, { 11, 4 }, { 0, 4 }, { 11, 4 },
+                                                                      { 5, 4 } }));
+}
+
+Bytes gifCodeSizeTooLarge() { return CraftedImages::gif (16, 16, 20, { 0xFF, 0xFF, 0xFF }); }
+Bytes gifOfNoWidth()        { return CraftedImages::gif (0, 13, 2, CraftedImages::gifRunOfColourZero (20)); } // 231 pixels
+
+Bytes textNamedLikeAnImage()
+{
+    const juce::String text ("this is not a picture");
+    return { text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8() };
+}
+
+struct DamagedImageCase
+{
+    const char* name;
+    Bytes (*bytes)();
+    int keptWidth;      ///< of the image decoded before the damage; 0 when there is none
+    int keptHeight;
+};
+
+const DamagedImageCase damagedImageCases[] { { "PngDataCutShort", pngDataCutShort, 0, 0 },
+                                             { "PngWrongChecksum", pngWrongChecksum, 0, 0 },
+                                             { "PngInvalidHeader", pngInvalidHeader, 0, 0 },
+                                             { "PngFileCutShort", pngFileCutShort, 0, 0 },
+                                             { "JpegHeaderCutShort", jpegHeaderCutShort, 0, 0 },
+                                             { "JpegHuffmanTableTooLong", jpegHuffmanTableTooLong, 0, 0 },
+                                             { "GifCodesInACircle", gifCodesInACircle, 16, 16 },
+                                             { "GifCodeSizeTooLarge", gifCodeSizeTooLarge, 0, 0 },
+                                             { "GifOfNoWidth", gifOfNoWidth, 0, 0 },
+                                             { "TextNamedLikeAnImage", textNamedLikeAnImage, 0, 0 } };
+
+class DamagedImageFileDeathTest : public ::testing::TestWithParam<DamagedImageCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (writeTemplateNamingHeader (templateFile));
+        ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (folder.getChildFile ("Header.png").replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    /** Decodes the bytes and loads both templates, then ends the process: run in a process of
+        its own, where a crash is reported as this test's failure. */
+    [[noreturn]] void decodeAndLoadThenExit()
+    {
+        juce::ignoreUnused (juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size()));
+
+        {
+            InspectableInterface interface;
+            loadNaming (interface, picture);
+        }
+
+        {
+            InspectableInterface interface;
+            interface.loadFromFile (templateFile);
+            interface.clear();
+        }
+
+        scratch.folder.deleteRecursively();
+        std::_Exit (0);
+    }
+
+    NotRegularFiles::ScratchFolder scratch;
+    // A name of its own for each case: the image cache keeps what it has read under the path.
+    const juce::File folder = scratch.folder.getChildFile (juce::String ("damaged-") + GetParam().name);
+    const juce::File picture = folder.getChildFile ("picture");
+    const juce::File templateFile = folder.getChildFile ("gui.xml");
+    const Bytes bytes = GetParam().bytes();
+};
+
+TEST_P (DamagedImageFileDeathTest, GivesNoImageOrWhatWasDecoded)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ASSERT_EXIT (decodeAndLoadThenExit(), ::testing::ExitedWithCode (0), "");
+
+    const auto keptWidth = GetParam().keptWidth;
+    const auto keptHeight = GetParam().keptHeight;
+    const auto decoded = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+    EXPECT_EQ (decoded.isValid(), keptWidth > 0);
+    EXPECT_EQ (decoded.getWidth(), keptWidth);
+    EXPECT_EQ (decoded.getHeight(), keptHeight);
+
+    if (keptWidth == 0)
+    {
+        expectCountsAsMissing (picture, templateFile);
+        return;
+    }
+
+    // What the decoder kept is the file's image.
+    InspectableInterface interface;
+    loadNaming (interface, picture);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (keptWidth, keptHeight));
+    EXPECT_EQ (image->getBounds().withZeroOrigin(), juce::Rectangle<int> (keptWidth, keptHeight));
+    interface.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, DamagedImageFileDeathTest, ::testing::ValuesIn (damagedImageCases), CaseName());
+} // namespace
+
+//==============================================================================
+// Files whose header declares more pixels than the limit: the decoders would ask for all of
+// them at once before decoding any (the PNG decoder for 4 bytes a pixel twice over), and a small
+// file can declare gigabytes. They are refused unread by the decoders.
+namespace
+{
+/** The framework's JPEG of 7 by 5 with the size in its frame header changed. */
+Bytes jpegDeclaring (int width, int height)
+{
+    auto bytes = bytesOf (jpegBytes());
+    const auto at = (size_t) CraftedImages::jpegFrameHeaderAt (bytes);
+    bytes[at + 5] = (juce::uint8) (height >> 8);
+    bytes[at + 6] = (juce::uint8) height;
+    bytes[at + 7] = (juce::uint8) (width >> 8);
+    bytes[at + 8] = (juce::uint8) width;
+    return bytes;
+}
+
+struct DeclaredSizeCase
+{
+    const char* name;
+    Bytes bytes;
+};
+
+// Each just over 8192 by 8192 or far beyond, with little or no image data after the header
+// (the JPEG's scan is the 7 by 5 one's).
+const DeclaredSizeCase overLimitCases[] {
+    { "Png50000By50000", CraftedImages::png (50000, 50000, 0) },
+    { "Png8193By8192", CraftedImages::png (8193, 8192, 0) },
+    { "Jpeg65500By1025", jpegDeclaring (65500, 1025) },
+    { "Gif65535By65535", CraftedImages::gif (65535, 65535, 2, CraftedImages::gifOnePixel()) },
+    { "Gif8192By8193", CraftedImages::gif (8192, 8193, 2, CraftedImages::gifOnePixel()) },
+};
+
+class ImageOverThePixelLimit : public ::testing::TestWithParam<DeclaredSizeCase> {};
+
+TEST_P (ImageOverThePixelLimit, CountsAsMissingUndecoded)
+{
+    const auto& bytes = GetParam().bytes;
+    const auto declared = vf::gui::ImageHeader::declaredSize (bytes.data(), bytes.size());
+    ASSERT_TRUE (declared.has_value());
+    ASSERT_GT (declared->pixels(), (juce::uint64) vf::gui::Interface::maxImagePixels);
+
+    NotRegularFiles::ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile (juce::String ("over-the-pixel-limit-") + GetParam().name);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto picture = folder.getChildFile ("picture");
+    const auto templateFile = folder.getChildFile ("gui.xml");
+    ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (folder.getChildFile ("Header.png").replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_TRUE (writeTemplateNamingHeader (templateFile));
+
+    // Loading this template asks for some kilobytes; a megabyte would be the decoder's.
+    size_t bytesAllocated = 0;
+
+    {
+        InspectableInterface interface;
+        const ScopedAllocationCounter allocations;
+        loadNaming (interface, picture);
+        bytesAllocated = allocations.bytes();
+    }
+
+    EXPECT_LT (bytesAllocated, (size_t) 1024 * 1024);
+    expectCountsAsMissing (picture, templateFile);
+}
+
+INSTANTIATE_TEST_SUITE_P (Headers, ImageOverThePixelLimit, ::testing::ValuesIn (overLimitCases), CaseName());
+
+TEST (ImageAtThePixelLimit, IsDecoded)
+{
+    // 8192 by 8192 with the data of no row: the decoder takes its buffer of a byte or more for
+    // each pixel, then finds the data missing, and there is no image.
+    const auto bytes = CraftedImages::png (8192, 8192, 0);
+    NotRegularFiles::ScratchFolder scratch;
+    const auto picture = scratch.folder.getChildFile ("at-the-pixel-limit.png");
+    ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
+
+    size_t bytesAllocated = 0;
+    InspectableInterface interface;
+
+    {
+        const ScopedAllocationCounter allocations;
+        loadNaming (interface, picture);
+        bytesAllocated = allocations.bytes();
+    }
+
+    EXPECT_GE (bytesAllocated, (size_t) vf::gui::Interface::maxImagePixels);
+    EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + picture.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
+}
+
+TEST (ImageWithinThePixelLimit, OfOneLongSideLoads)
+{
+    // 40000 by 2: a side far longer than 8192 is no reason to refuse an image.
+    const auto bytes = CraftedImages::png (40000, 2, 2);
+    NotRegularFiles::ScratchFolder scratch;
+    const auto picture = scratch.folder.getChildFile ("one-long-side.png");
+    ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
+
+    InspectableInterface interface;
+    loadNaming (interface, picture);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (40000, 2));
+    EXPECT_EQ (image->getImage().getPixelAt (3, 1), juce::Colour ((juce::uint8) 49, (juce::uint8) 49, (juce::uint8) 49)); // 3 * 16 + 1
+    interface.clear();
+}
+
+//==============================================================================
+TEST (ImageFileThatCannotBeRead, CountsAsMissing)
+{
+    NotRegularFiles::ScratchFolder scratch;
+    const auto folder = scratch.folder.getChildFile ("cannot-be-read");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto picture = folder.getChildFile ("picture.png");
+    const auto header = folder.getChildFile ("Header.png");
+    const auto templateFile = folder.getChildFile ("gui.xml");
+    const auto bytes = pngBytes();
+    ASSERT_TRUE (picture.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (header.replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE (writeTemplateNamingHeader (templateFile));
+
+    // One file at a time: the file-system user changes for the first.
+    {
+        const ScopedUnreadableFile unreadable (picture);
+
+        if (! unreadable.isUnreadable())
+            GTEST_SKIP() << "this process reads a file without permissions (root unable to change its file-system user)";
+
+        expectNamedCountsAsMissing (picture);
+    }
+
+    {
+        const ScopedUnreadableFile unreadable (header);
+        ASSERT_TRUE (unreadable.isUnreadable());
+        expectBesideCountsAsMissing (templateFile);
+    }
+
+    // Readable again, the same file is the image.
+    InspectableInterface interface;
+    loadNaming (interface, picture);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (7, 5));
+    interface.clear();
+}
 } // namespace
