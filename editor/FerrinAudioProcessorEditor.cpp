@@ -13,6 +13,28 @@
 
 #include <algorithm>
 
+namespace
+{
+/** Only a text editor that can be typed in takes the keyboard focus in the plug-in's window:
+    no other component wants it, nor takes it when clicked. The host's keys (a space bar for
+    the transport) then reach the host after a click on a knob or a button and once a value's
+    text editor has closed; an editable label still opens its text editor on a click, and the
+    editor takes the keyboard while it is open. */
+void leaveKeyboardFocusToTextEditors (juce::Component& component)
+{
+    auto* textEditor = dynamic_cast<juce::TextEditor*> (&component);
+
+    if (textEditor == nullptr || textEditor->isReadOnly())
+    {
+        component.setWantsKeyboardFocus (false);
+        component.setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    for (auto* child : component.getChildren())
+        leaveKeyboardFocusToTextEditors (*child);
+}
+} // namespace
+
 FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit)
@@ -37,6 +59,7 @@ FerrinAudioProcessorEditor::FerrinAudioProcessorEditor (FerrinAudioProcessor& pr
 
     // Sizes this editor from the template (540 by 380, not resizable).
     interface.attachTo (*this);
+    leaveKeyboardFocusToTextEditors (*this);
 
     startTimer (16);
 }

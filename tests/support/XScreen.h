@@ -5,9 +5,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
-/** The X server as a user sees it: what is on screen, and a mouse driven through the XTEST
-    extension, so that a plug-in's own window (which the host only embeds) gets real input.
+/** The X server as a user sees it: what is on screen, and a mouse and a keyboard driven through
+    the XTEST extension, so that a plug-in's own window (which the host only embeds) gets real
+    input.
     A connection of its own, separate from the framework's. Message thread only. */
 class XScreen
 {
@@ -59,6 +61,48 @@ public:
     {
         XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
         XFlush (display);
+    }
+
+    /** A quick click: the press and the release reach the server together, so a window reads
+        both before anything that its handling of the press causes (as on a busy host). */
+    void clickLeftButton() const
+    {
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Presses and releases the key that types the symbol (an X keysym such as XK_space). */
+    void typeKey (KeySym symbol) const
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Types text made of digits, '-', '.' and spaces, one key after the other. */
+    void typeText (const char* text) const
+    {
+        for (; *text != 0; ++text)
+            typeKey (*text == '-' ? XK_minus : *text == '.' ? XK_period : *text == ' ' ? XK_space
+                                                                         : (KeySym) (XK_0 + (*text - '0')));
+    }
+
+    /** Gives the keyboard focus to a window, as an application does with XSetInputFocus. */
+    void focusWindow (Window window) const
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XFlush (display);
+    }
+
+    /** The window that has the keyboard focus. */
+    Window focusedWindow() const
+    {
+        Window window = None;
+        int revertTo = 0;
+        XGetInputFocus (display, &window, &revertTo);
+        return window;
     }
 
 private:
