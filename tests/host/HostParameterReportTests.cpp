@@ -8,6 +8,8 @@
 // parameter changes of the next block (a change arriving in process(), or one the host makes
 // from its own thread before any view ran the plug-in's events). The host's own change is never
 // sent back to it, and a restored state is announced as a whole, not parameter by parameter.
+// On the audio thread the report allocates nothing and takes no lock: a block in which the lock
+// moves the other crossover takes the locks of one in which the host moves both.
 //
 // The host here keeps what it knows of every parameter (its automation lane's value) from what
 // it set and what the plug-in told it, sends the plug-in's edits to the processor in the next
@@ -19,8 +21,10 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/ForgivingXErrors.h"
+#include "tests/support/LockCounter.h"
 #include "tests/support/RawVst3Host.h"
 
 #include <gtest/gtest.h>
@@ -86,11 +90,14 @@ private:
     std::vector<int32> restarts;
 };
 
-/** One parameter's points in one block. */
+/** One parameter's points in one block, with room for a few made beforehand. */
 class ValueQueue final : public HostObject<Vst::IParamValueQueue>
 {
 public:
-    explicit ValueQueue (Vst::ParamID parameter) : HostObject (Vst::IParamValueQueue_iid), id (parameter) {}
+    explicit ValueQueue (Vst::ParamID parameter) : HostObject (Vst::IParamValueQueue_iid), id (parameter)
+    {
+        points.reserve (8);
+    }
 
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override         { return (int32) points.size(); }
@@ -116,33 +123,49 @@ public:
     std::vector<std::pair<int32, Vst::ParamValue>> points;
 };
 
-/** A block's parameter changes: one queue per parameter, in the order they were added. */
+/** A block's parameter changes: one queue per parameter, in the order they were added. The
+    queues of all the plug-in's parameters are made beforehand, as hosts make them, so that
+    adding one on the audio thread allocates nothing. */
 class ParameterChanges final : public HostObject<Vst::IParameterChanges>
 {
 public:
-    ParameterChanges() : HostObject (Vst::IParameterChanges_iid) {}
+    explicit ParameterChanges (const std::vector<Vst::ParamID>& ids) : HostObject (Vst::IParameterChanges_iid)
+    {
+        for (const auto id : ids)
+            made.push_back (std::make_unique<ValueQueue> (id));
 
-    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+        added.reserve (made.size());
+    }
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) added.size(); }
 
     Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
     {
-        return index >= 0 && index < (int32) queues.size() ? queues[(size_t) index].get() : nullptr;
+        return index >= 0 && index < (int32) added.size() ? added[(size_t) index] : nullptr;
     }
 
     Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override
     {
-        for (size_t i = 0; i < queues.size(); ++i)
+        for (size_t i = 0; i < added.size(); ++i)
         {
-            if (queues[i]->id == id)
+            if (added[i]->id == id)
             {
                 index = (int32) i;
-                return queues[i].get();
+                return added[i];
             }
         }
 
-        index = (int32) queues.size();
-        queues.push_back (std::make_unique<ValueQueue> (id));
-        return queues.back().get();
+        for (auto& queue : made)
+        {
+            if (queue->id == id)
+            {
+                index = (int32) added.size();
+                added.push_back (queue.get());
+                return queue.get();
+            }
+        }
+
+        return nullptr;
     }
 
     /** Each parameter's last value in the block, in the order the parameters came. */
@@ -150,7 +173,7 @@ public:
     {
         std::vector<std::pair<Vst::ParamID, double>> values;
 
-        for (const auto& queue : queues)
+        for (const auto* queue : added)
             if (! queue->points.empty())
                 values.emplace_back (queue->id, queue->points.back().second);
 
@@ -158,7 +181,48 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<ValueQueue>> queues;
+    std::vector<std::unique_ptr<ValueQueue>> made;
+    std::vector<ValueQueue*> added;
+};
+
+/** What a host hands process() for one block: stereo silence, the parameter changes going in,
+    room for those coming out. Made on the host's thread. */
+struct BlockData
+{
+    BlockData (const std::vector<Vst::ParamID>& ids, const std::map<Vst::ParamID, double>& changes, int numSamples)
+        : inputs (ids), outputs (ids),
+          channels { std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) },
+          pointers { channels[0].data(), channels[1].data() }
+    {
+        for (const auto& [id, value] : changes)
+        {
+            int32 queueIndex = 0, pointIndex = 0;
+
+            if (auto* queue = inputs.addParameterData (id, queueIndex))
+                queue->addPoint (0, value, pointIndex);
+        }
+
+        in.numChannels = out.numChannels = 2;
+        in.channelBuffers32 = out.channelBuffers32 = pointers.data();
+
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        data.inputParameterChanges = &inputs;
+        data.outputParameterChanges = &outputs;
+    }
+
+    BlockData (const BlockData&) = delete;
+    BlockData& operator= (const BlockData&) = delete;
+
+    ParameterChanges inputs, outputs;
+    std::array<std::vector<float>, 2> channels;
+    std::array<float*, 2> pointers;
+    Vst::AudioBusBuffers in, out;
+    Vst::ProcessData data;
 };
 
 using Reports = std::vector<std::pair<Vst::ParamID, double>>;
@@ -206,6 +270,7 @@ protected:
         high = parameterTitled ("Second crossover");
         lock = parameterTitled ("Crossover lock");
         mix = parameterTitled ("Mix");
+        parameterIds = allParameters();
 
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
         ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
@@ -268,6 +333,21 @@ protected:
         return Vst::kNoParamId;
     }
 
+    std::vector<Vst::ParamID> allParameters()
+    {
+        std::vector<Vst::ParamID> ids;
+
+        for (int32 index = 0; index < instance->controller->getParameterCount(); ++index)
+        {
+            Vst::ParameterInfo info {};
+
+            if (instance->controller->getParameterInfo (index, info) == kResultOk)
+                ids.push_back (info.id);
+        }
+
+        return ids;
+    }
+
     //==============================================================================
     /** The host sets a parameter: from its own thread through the edit controller, and for
         the processor in the next block. fromAudioThread: in the next block first, as automation
@@ -297,34 +377,9 @@ protected:
         and hands them to the edit controller too. */
     Block process()
     {
-        ParameterChanges inputs, outputs;
-
-        for (const auto& [id, value] : pending)
-        {
-            int32 queueIndex = 0, pointIndex = 0;
-            inputs.addParameterData (id, queueIndex)->addPoint (0, value, pointIndex);
-        }
-
-        pending.clear();
-
-        std::array<std::vector<float>, 2> channels { std::vector<float> (blockSize), std::vector<float> (blockSize) };
-        std::array<float*, 2> pointers { channels[0].data(), channels[1].data() };
-        Vst::AudioBusBuffers in, out;
-        in.numChannels = out.numChannels = 2;
-        in.channelBuffers32 = out.channelBuffers32 = pointers.data();
-
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        data.inputParameterChanges = &inputs;
-        data.outputParameterChanges = &outputs;
-
+        BlockData blockData (parameterIds, std::exchange (pending, {}), blockSize);
         tresult result = kResultFalse;
-        std::thread audioThread ([&] { result = processor->process (data); });
+        std::thread audioThread ([&] { result = processor->process (blockData.data); });
         audioThread.join();
         EXPECT_EQ (result, kResultTrue);
 
@@ -332,7 +387,7 @@ protected:
             instance->controller->setParamNormalized (id, value);
 
         Block block;
-        block.outputs = outputs.lastValues();
+        block.outputs = blockData.outputs.lastValues();
 
         for (const auto& [id, value] : block.outputs)
         {
@@ -420,6 +475,7 @@ protected:
     bool active = false, attached = false;
 
     Vst::ParamID low = Vst::kNoParamId, high = Vst::kNoParamId, lock = Vst::kNoParamId, mix = Vst::kNoParamId;
+    std::vector<Vst::ParamID> parameterIds;
     std::map<Vst::ParamID, double> known;   // what the host knows of each parameter
     std::map<Vst::ParamID, double> pending; // what it sends the processor in the next block
     std::map<Vst::ParamID, double> playedAutomation; // what it tells the edit controller after that block
@@ -584,3 +640,127 @@ TEST_P (HostRestoresALockedState, TheHostIsToldOnceForTheWhole)
 INSTANTIATE_TEST_SUITE_P (Table, HostRestoresALockedState,
                           ::testing::Values (RestoreCase { "WithEditor", true }, RestoreCase { "WithoutEditor", false }),
                           CaseName {});
+
+//==============================================================================
+namespace
+{
+class HostAutomatesALockedCrossover : public RawHost
+{
+protected:
+    void SetUp() override
+    {
+        open (false);
+    }
+};
+} // namespace
+
+TEST_F (HostAutomatesALockedCrossover, TheAudioThreadAllocatesNothingAndLocksNoMore)
+{
+    // Blocks processed on one audio thread each, made beforehand on this thread. The first two
+    // of each thread are not counted: a thread's first touch of the module's thread-local
+    // storage may allocate it.
+    constexpr size_t uncounted = 2;
+
+    struct Counts
+    {
+        std::vector<size_t> allocations, locks;
+    };
+
+    const auto processOnAudioThread = [this] (std::vector<std::unique_ptr<BlockData>>& blocks)
+    {
+        Counts counts;
+        counts.allocations.reserve (blocks.size());
+        counts.locks.reserve (blocks.size());
+
+        std::thread audioThread ([&]
+        {
+            for (auto& block : blocks)
+            {
+                ScopedAllocationCounter allocationCounter;
+                ScopedLockCounter lockCounter;
+                processor->process (block->data);
+                counts.locks.push_back (lockCounter.count());
+                counts.allocations.push_back (allocationCounter.count());
+            }
+        });
+
+        audioThread.join();
+        return counts;
+    };
+
+    // Before the lock is on, the host moves both crossovers in each block: what a block takes
+    // when both change, with nothing for the wrapper to report.
+    const std::map<Vst::ParamID, double> bothMoves[] = {
+        { { low, 0.35 }, { high, 0.55 } }, { { low, 0.3 }, { high, 0.6 } },
+        { { low, 0.25 }, { high, 0.45 } }, { { low, 0.3 }, { high, 0.5 } },
+    };
+
+    std::vector<std::unique_ptr<BlockData>> bothMoved;
+
+    for (const auto& changes : bothMoves)
+        bothMoved.push_back (std::make_unique<BlockData> (parameterIds, changes, blockSize));
+
+    const auto unlocked = processOnAudioThread (bothMoved);
+
+    for (const auto& block : bothMoved)
+        EXPECT_TRUE (block->outputs.lastValues().empty()) << "the host's own changes were sent back";
+
+    // With the lock on the host moves one crossover, the lock the other one.
+    ASSERT_NO_FATAL_FAILURE (lockCrossovers (true));
+
+    const std::pair<Vst::ParamID, double> moves[] = {
+        { low, 0.35 }, { high, 0.6 }, { low, 0.3 }, { high, 0.45 }, { low, 0.4 }, { high, 0.5 },
+    };
+
+    std::vector<std::unique_ptr<BlockData>> oneMoved;
+
+    for (const auto& [id, value] : moves)
+        oneMoved.push_back (std::make_unique<BlockData> (parameterIds, std::map<Vst::ParamID, double> { { id, value } }, blockSize));
+
+    const auto locked = processOnAudioThread (oneMoved);
+
+    // The counters see what the plug-in allocates and locks on the audio thread: a parameter's
+    // text allocates, every block takes the processor's callback lock (ThreadSanitizer keeps
+    // the locks to itself).
+    size_t pluginTextAllocations = 0;
+
+    std::thread ([&]
+    {
+        Vst::String128 text {};
+        ScopedAllocationCounter counter;
+        instance->controller->getParamStringByValue (low, 0.5, text);
+        pluginTextAllocations = counter.count();
+    }).join();
+
+    EXPECT_GT (pluginTextAllocations, 0u) << "the counter does not see the plug-in's allocations";
+    const bool countLocks = ScopedLockCounter::isAvailable();
+    const auto bothMovedLocks = unlocked.locks.back();
+
+    if (countLocks)
+    {
+        EXPECT_GT (bothMovedLocks, 0u) << "the counter does not see the plug-in's locks";
+    }
+
+    for (size_t i = uncounted; i < bothMoved.size(); ++i)
+        EXPECT_EQ (unlocked.allocations[i], 0u) << "unlocked block " << i;
+
+    for (size_t i = 0; i < oneMoved.size(); ++i)
+    {
+        SCOPED_TRACE ("block " + std::to_string (i));
+        const auto other = moves[i].first == low ? high : low;
+        const auto reports = oneMoved[i]->outputs.lastValues();
+        EXPECT_TRUE (lastReportOf (reports, other).has_value()) << "the other crossover's move was not reported";
+        EXPECT_FALSE (lastReportOf (reports, moves[i].first).has_value()) << "the host's own change was sent back";
+
+        if (i >= uncounted)
+        {
+            EXPECT_EQ (locked.allocations[i], 0u);
+
+            // Reporting the other crossover's move takes no lock of its own.
+            if (countLocks)
+            {
+                EXPECT_EQ (locked.locks[i], bothMovedLocks);
+            }
+        }
+    }
+}
