@@ -81,6 +81,17 @@ function(tamsel_prepare_patched_juce)
         message(STATUS "JUCE: patched modules in ${tamsel_patched_juce_modules} are up to date")
     else()
         string(TIMESTAMP started "%s")
+
+        # The files that the previous copy's patches changed. Made again from Debian's file, such
+        # a file would get back Debian's timestamp, older than the objects compiled from its
+        # patched form, and look unchanged to the build tool: the objects would keep a patch that
+        # is gone. They are given the time of this copy instead.
+        set(patched_list "${tamsel_patched_juce_dir}/patched-files")
+        set(previously_patched "")
+        if(EXISTS "${patched_list}")
+            file(STRINGS "${patched_list}" previously_patched)
+        endif()
+
         file(REMOVE_RECURSE "${tamsel_patched_juce_dir}")
 
         # Timestamps are kept: files no patch touches look unchanged to the build tool.
@@ -106,6 +117,25 @@ function(tamsel_prepare_patched_juce)
                 message(FATAL_ERROR "Applying the JUCE patch cmake/juce-patches/${patch_name} failed:\n${output}")
             endif()
         endforeach()
+
+        foreach(path IN LISTS previously_patched)
+            if(EXISTS "${tamsel_patched_juce_modules}/${path}")
+                file(TOUCH "${tamsel_patched_juce_modules}/${path}")
+            endif()
+        endforeach()
+
+        # The files these patches change ("+++ b/<file>"), for the next copy.
+        set(now_patched "")
+        foreach(patch IN LISTS patches)
+            file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ b/")
+            foreach(line IN LISTS targets)
+                string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1" path "${line}")
+                list(APPEND now_patched "${path}")
+            endforeach()
+        endforeach()
+        list(REMOVE_DUPLICATES now_patched)
+        list(JOIN now_patched "\n" now_patched_text)
+        file(WRITE "${patched_list}" "${now_patched_text}\n")
 
         # Debian's package files with the modules folder replaced by the copy; everything else
         # (the CMake helpers, juceaide, the LV2 helper) stays Debian's.
