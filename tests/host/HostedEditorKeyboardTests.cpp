@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/support/CaseName.h"
+#include "tests/support/KeyRecorder.h"
 
 #include <functional>
 #include <ostream>
@@ -12,22 +13,8 @@
 
 namespace
 {
-// Before the X headers, whose KeyPress macro would clash with the framework's name.
-
-/** Records the key presses that reach the host's window. */
-class KeyRecorder : public juce::KeyListener
-{
-public:
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
-    {
-        keyCodes.add (key.getKeyCode());
-        return true;
-    }
-
-    juce::Array<int> keyCodes;
-};
-
-// The framework's codes of the keys pressed.
+// Before the X headers, whose KeyPress macro would clash with the framework's name:
+// the framework's codes of the keys pressed.
 const int spaceKey = juce::KeyPress::spaceKey;
 const int returnKey = juce::KeyPress::returnKey;
 const int tabKey = juce::KeyPress::tabKey;

@@ -81,6 +81,16 @@ public:
         XFlush (display);
     }
 
+    /** Presses and releases a key while Control is held (Control and C copy, for example). */
+    void typeKeyWithControl (KeySym symbol) const
+    {
+        const auto control = XKeysymToKeycode (display, XK_Control_L);
+        XTestFakeKeyEvent (display, control, True, CurrentTime);
+        typeKey (symbol);
+        XTestFakeKeyEvent (display, control, False, CurrentTime);
+        XFlush (display);
+    }
+
     /** Types text made of digits, '-', '.' and spaces, one key after the other. */
     void typeText (const char* text) const
     {

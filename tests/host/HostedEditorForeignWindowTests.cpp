@@ -1,0 +1,438 @@
+// The plug-in's editor as a host opens it, while another X client (a window manager, the host's
+// other connection, another program) destroys or hides a window of its own just as the plug-in
+// asks the X server about that window: the window with the keyboard focus, a window between the
+// view and the host's window that takes the keys, the window manager's frame around the host's
+// window, a window that asked for the clipboard, the host's window itself. The host here ends the
+// process on any X error, as a GTK host does: its error handler is the process's, so it gets the
+// errors of the plug-in's own X connection too. Each vanishing is timed by a hook between the
+// plug-in's X replies and its next requests, so it happens in every run.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tests/support/CaseName.h"
+#include "tests/support/KeyRecorder.h"
+#include "tests/support/XReplyHook.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Before the X headers, whose KeyPress macro would clash with the framework's name.
+const int returnKey = juce::KeyPress::returnKey;
+} // namespace
+
+#include "tests/support/HostedEditor.h"
+
+namespace
+{
+using ScreenChanges::differences;
+
+// Where things are in the editor's template, in editor coordinates.
+const juce::Point<int> rangeKnobCentre { 97, 181 };
+const juce::Point<int> rangeLabelCentre { 97, 236 };
+const juce::Rectangle<int> rangeLabelText { 50, 228, 95, 17 };
+const juce::Point<int> presetsButtonCentre { 500, 74 };
+
+/** A GTK host's X error handler: an error ends the process. One error is let through: without
+    a window manager the server knows no WM_STATE atom, and the framework asks windows for that
+    property with atom None (BadAtom), which never happens on a desktop. */
+int endTheProcess (Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadAtom && error->resourceid == None)
+        return 0;
+
+    char text[128] = {};
+    XGetErrorText (display, error->error_code, text, sizeof (text));
+    std::fprintf (stderr, "X error %s (request %d.%d, resource 0x%lx): a host whose X error handler ends the process ends here\n",
+                  text, (int) error->request_code, (int) error->minor_code, error->resourceid);
+    std::fflush (stderr);
+    std::abort();
+}
+
+/** While it lives, any X error in this process ends it, the errors of the plug-in's connection
+    included. */
+class FatalXErrors
+{
+public:
+    FatalXErrors() : replaced (XSetErrorHandler (endTheProcess)) {}
+    ~FatalXErrors() { XSetErrorHandler (replaced); }
+
+    FatalXErrors (const FatalXErrors&) = delete;
+    FatalXErrors& operator= (const FatalXErrors&) = delete;
+
+private:
+    XErrorHandler replaced;
+};
+
+/** Which window vanishes, and when. */
+enum class Vanishing
+{
+    focusedWindow,       // another client's window with the focus, as the plug-in asks for it after a click
+    hostWindowShown,     // the host hides its window as the plug-in, taking the focus, has found it shown
+    windowOnKeysWay,     // a window between the view and the host's, as the plug-in passes a key on
+    frameAboveHost,      // the window manager's frame, as the plug-in looks for it with its menu open
+    clipboardRequestor   // a window that asked for the clipboard the plug-in holds, before the answer
+};
+
+struct VanishingCase
+{
+    const char* name;
+    Vanishing what;
+};
+
+void PrintTo (const VanishingCase& vanishing, std::ostream* stream) { *stream << vanishing.name; }
+
+class HostedEditorForeignWindows : public HostedEditor,
+                                   public ::testing::WithParamInterface<VanishingCase>
+{
+protected:
+    void SetUp() override
+    {
+        HostedEditor::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        other = XOpenDisplay (nullptr);
+        ASSERT_NE (other, nullptr);
+        root = DefaultRootWindow (other);
+
+        openEditor();
+        ASSERT_FALSE (HasFatalFailure());
+        editor->addKeyListener (&hostKeys);
+
+        // The host's window, its window holding the view, and the plug-in's view.
+        const auto windows = windowsAt (editor->getScreenBounds().getCentre());
+        ASSERT_EQ (windows.size(), 3u);
+        hostWindow = windows[0];
+        viewParent = windows[1];
+        view = windows[2];
+        ASSERT_EQ (hostWindow, (Window) (juce::pointer_sized_uint) editor->getWindowHandle());
+        MessageLoop::runFor (100);
+    }
+
+    void TearDown() override
+    {
+        XReplyHook::stop();
+
+        if (editor != nullptr)
+            editor->removeKeyListener (&hostKeys);
+
+        HostedEditor::TearDown();
+
+        if (other != nullptr)
+            XCloseDisplay (other);   // with the windows it made
+    }
+
+    /** The windows at a point of the screen, from the top-level one down. */
+    std::vector<Window> windowsAt (juce::Point<int> point) const
+    {
+        std::vector<Window> windows;
+        Window window = root, child = None;
+        int x = 0, y = 0;
+
+        while (XTranslateCoordinates (other, root, window, point.x, point.y, &x, &y, &child) && child != None)
+            windows.push_back (window = child);
+
+        return windows;
+    }
+
+    /** A window of the other client, without decoration or window manager. */
+    Window makeWindow (Window parent, juce::Rectangle<int> area, bool mapped) const
+    {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        const auto window = XCreateWindow (other, parent, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight(),
+                                           0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        if (mapped)
+            XMapWindow (other, window);
+
+        XSync (other, False);
+        return window;
+    }
+
+    /** A window of the other client that takes the keyboard focus. */
+    Window makeFocusedWindow() const
+    {
+        const auto window = makeWindow (root, { 1100, 900, 20, 20 }, true);
+        XSetInputFocus (other, window, RevertToParent, CurrentTime);
+        XSync (other, False);
+        return window;
+    }
+
+    juce::Point<int> onEditor (juce::Point<int> editorPosition) const
+    {
+        return editor->getScreenPosition() + editorPosition;
+    }
+
+    void clickEditorAt (juce::Point<int> editorPosition)
+    {
+        screen.moveMouseTo (onEditor (editorPosition));
+        MessageLoop::runFor (30);
+        screen.clickLeftButton();
+        MessageLoop::runFor (150);
+    }
+
+    bool viewGetsTheFocus()
+    {
+        return MessageLoop::runUntil ([this] { return screen.focusedWindow() == view; }, 5000);
+    }
+
+    void focusedWindowVanishes();
+    void hostWindowIsHidden();
+    void windowOnTheKeysWayVanishes();
+    void frameAboveTheHostVanishes();
+    void clipboardRequestorVanishes();
+
+    Display* other = nullptr;   // the other client
+    Window root = None, hostWindow = None, viewParent = None, view = None;
+    KeyRecorder hostKeys;
+};
+
+// A window of another client has the keyboard focus (a window manager's frame, a host's focus
+// window). Each time the plug-in has just read which window has the focus, that window is
+// destroyed and a new one takes the focus: the click on a knob makes the editor ask.
+void HostedEditorForeignWindows::focusedWindowVanishes()
+{
+    auto focus = makeFocusedWindow();
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }, 5000));
+    screen.moveMouseTo (onEditor (rangeKnobCentre));
+    MessageLoop::runFor (100);
+
+    int vanished = 0;
+    XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
+    {
+        // GetInputFocus's reply: nothing beyond 32 bytes, the focused window at byte 8.
+        if (reply.size == 32 && reply.word (8) == focus)
+        {
+            XDestroyWindow (other, std::exchange (focus, makeFocusedWindow()));
+            XSync (other, False);
+            ++vanished;
+        }
+    });
+
+    {
+        const FatalXErrors fatal;
+        screen.clickLeftButton();
+        EXPECT_TRUE (viewGetsTheFocus()) << "the click did not give the editor the focus";
+        MessageLoop::runFor (100);
+    }
+
+    XReplyHook::stop();
+    EXPECT_GT (vanished, 0) << "the plug-in never asked which window has the focus";
+}
+
+// The host hides its window (its plug-in window closed) just as the plug-in, taking the focus
+// for a click, has read that its view is shown, so the view is hidden when its request for the
+// focus arrives. Shown again, the editor takes the focus with a click as before.
+void HostedEditorForeignWindows::hostWindowIsHidden()
+{
+    const auto focus = makeFocusedWindow();
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }, 5000));
+    screen.moveMouseTo (onEditor (rangeKnobCentre));
+    MessageLoop::runFor (100);
+
+    bool hidden = false;
+    XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
+    {
+        // GetWindowAttributes's reply about the view: 44 bytes, its map state at byte 26, and the
+        // events its own client selected, key and button presses among them, at byte 36.
+        const auto keysAndButtons = (std::uint32_t) (KeyPressMask | ButtonPressMask);
+
+        if (! hidden && reply.size == 44 && reply.bytes[26] == IsViewable && (reply.word (36) & keysAndButtons) == keysAndButtons)
+        {
+            XUnmapWindow (other, hostWindow);
+            XSync (other, False);
+            hidden = true;
+        }
+    });
+
+    {
+        const FatalXErrors fatal;
+        screen.clickLeftButton();
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return hidden; }, 5000)) << "the plug-in never looked whether its view is shown";
+        MessageLoop::runFor (200);
+    }
+
+    XReplyHook::stop();
+    XMapWindow (other, hostWindow);
+    XSync (other, False);
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000));
+    clickEditorAt (rangeKnobCentre);
+    EXPECT_TRUE (viewGetsTheFocus()) << "a click did not give the editor the focus once it was shown again";
+}
+
+// The view's parent window lies in a window of another client that the host put between it and
+// the host's window. As the plug-in passes on a key that the editor does not use and has read
+// that this window is the next one up, the view's parent is taken back into the host's window
+// and the window between is destroyed. With the windows whole again, a key the editor does not
+// use reaches the host as before.
+void HostedEditorForeignWindows::windowOnTheKeysWayVanishes()
+{
+    const auto between = makeWindow (hostWindow, editor->getLocalBounds(), true);
+    XReparentWindow (other, viewParent, between, 0, 0);
+    XSync (other, False);
+    MessageLoop::runFor (100);
+    clickEditorAt (rangeKnobCentre);
+    ASSERT_TRUE (viewGetsTheFocus());
+
+    bool vanished = false;
+    XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
+    {
+        // QueryTree's reply about the view's parent: the window above it at byte 12.
+        if (! vanished && reply.word (12) == between)
+        {
+            XReparentWindow (other, viewParent, hostWindow, 0, 0);
+            XDestroyWindow (other, between);
+            XSync (other, False);
+            vanished = true;
+        }
+    });
+
+    {
+        const FatalXErrors fatal;
+        screen.typeKey (XK_Return);
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; }, 5000)) << "the plug-in did not pass the key on";
+        MessageLoop::runFor (200);
+    }
+
+    XReplyHook::stop();
+    hostKeys.keyCodes.clear();
+    clickEditorAt (rangeKnobCentre);
+    ASSERT_TRUE (viewGetsTheFocus());
+    screen.typeKey (XK_Return);
+    EXPECT_TRUE (MessageLoop::runUntil ([this] { return hostKeys.keyCodes.contains (returnKey); }, 5000))
+        << "a key the editor does not use no longer reaches the host";
+}
+
+// A window manager holds the host's window in a frame. With the preset menu open (a modal window
+// that the editor dismisses when a window around it moves), another window on the desktop
+// moves; as the plug-in has read that the frame is the next window up from the host's, the
+// window manager takes the host's window out of the frame and destroys the frame, as it does
+// when the window closes. A frame moved later still dismisses the menu.
+void HostedEditorForeignWindows::frameAboveTheHostVanishes()
+{
+    const auto hostArea = editor->getScreenBounds();
+    const auto frame = makeWindow (root, hostArea, true);
+    const auto elsewhere = makeWindow (root, { 1200, 950, 10, 10 }, false);
+    XReparentWindow (other, hostWindow, frame, 0, 0);
+    XSync (other, False);
+    MessageLoop::runFor (200);
+
+    const auto button = onEditor (presetsButtonCentre);
+    const juce::Rectangle<int> besideThePointer (hostArea.getRight() + 5, button.y + 10, 30, 30);
+    screen.moveMouseTo (button);
+    MessageLoop::runFor (50);
+    const auto withoutMenu = screen.grab (besideThePointer);
+    screen.clickLeftButton();
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+        << "no menu appeared";
+    MessageLoop::runFor (100);
+
+    bool vanished = false;
+    XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
+    {
+        // QueryTree's reply about the host's window: the frame above it at byte 12.
+        if (! vanished && reply.word (12) == frame)
+        {
+            XReparentWindow (other, hostWindow, root, hostArea.getX(), hostArea.getY());
+            XDestroyWindow (other, frame);
+            XSync (other, False);
+            vanished = true;
+        }
+    });
+
+    {
+        const FatalXErrors fatal;
+        XMoveWindow (other, elsewhere, 1201, 950);
+        XSync (other, False);
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; }, 5000)) << "the plug-in did not look for the windows above its view";
+        MessageLoop::runFor (200);
+    }
+
+    XReplyHook::stop();
+    const auto newFrame = makeWindow (root, hostArea, true);
+    XReparentWindow (other, hostWindow, newFrame, 0, 0);
+    XSync (other, False);
+    screen.moveMouseTo (onEditor (rangeKnobCentre));   // off the menu, which stays while the pointer is over it
+    MessageLoop::runFor (200);
+    XMoveWindow (other, newFrame, hostArea.getX(), hostArea.getY() + 1);
+    XSync (other, False);
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+        << "moving the host's frame did not dismiss the menu";
+}
+
+// The plug-in holds the clipboard (Control and C in a value label's text editor). A program asks
+// for it and destroys the window it asked with before the plug-in answers; another program
+// asks after it, and gets the text.
+void HostedEditorForeignWindows::clipboardRequestorVanishes()
+{
+    const auto clipboard = XInternAtom (other, "CLIPBOARD", False);
+    const auto utf8 = XInternAtom (other, "UTF8_STRING", False);
+    const auto property = XInternAtom (other, "TAMSEL_PASTED", False);
+    const auto ownerBefore = XGetSelectionOwner (other, clipboard);
+
+    const auto labelArea = rangeLabelText + editor->getScreenPosition();
+    const auto label = screen.grab (labelArea);
+    clickEditorAt (rangeLabelCentre);
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (label, screen.grab (labelArea)).isEmpty(); }, 5000))
+        << "the label's text editor did not open";
+    screen.typeKeyWithControl (XK_c);
+    ASSERT_TRUE (MessageLoop::runUntil ([&]
+    {
+        const auto owner = XGetSelectionOwner (other, clipboard);
+        return owner != None && owner != ownerBefore;
+    }, 5000)) << "the plug-in did not take the clipboard";
+
+    const auto gone = makeWindow (root, { 0, 0, 1, 1 }, false);
+    const auto asking = makeWindow (root, { 0, 0, 1, 1 }, false);
+    XConvertSelection (other, clipboard, utf8, property, gone, CurrentTime);
+    XDestroyWindow (other, gone);
+    XConvertSelection (other, clipboard, utf8, property, asking, CurrentTime);
+    XSync (other, False);
+
+    XEvent answer {};
+    bool answered = false;
+    {
+        const FatalXErrors fatal;
+        ASSERT_TRUE (MessageLoop::runUntil ([&]
+        {
+            return answered || (answered = XCheckTypedWindowEvent (other, asking, SelectionNotify, &answer) == True);
+        }, 5000)) << "the plug-in did not answer";
+        MessageLoop::runFor (200);
+    }
+
+    ASSERT_EQ (answer.xselection.property, property);
+    Atom type = None;
+    int format = 0;
+    unsigned long numItems = 0, bytesAfter = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ (XGetWindowProperty (other, asking, property, 0, 1024, False, AnyPropertyType, &type, &format, &numItems, &bytesAfter, &data), Success);
+    const auto text = juce::String::fromUTF8 ((const char*) data, (int) numItems);
+    XFree (data);
+    EXPECT_EQ (text, parameterNamed ("Range").getCurrentValueAsText());
+}
+
+TEST_P (HostedEditorForeignWindows, AWindowThatVanishesRaisesNoXError)
+{
+    switch (GetParam().what)
+    {
+        case Vanishing::focusedWindow:      focusedWindowVanishes(); break;
+        case Vanishing::hostWindowShown:    hostWindowIsHidden(); break;
+        case Vanishing::windowOnKeysWay:    windowOnTheKeysWayVanishes(); break;
+        case Vanishing::frameAboveHost:     frameAboveTheHostVanishes(); break;
+        case Vanishing::clipboardRequestor: clipboardRequestorVanishes(); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Windows, HostedEditorForeignWindows, ::testing::Values (
+    VanishingCase { "TheFocusedWindowAsTheEditorAsksForTheFocus", Vanishing::focusedWindow },
+    VanishingCase { "TheHostsWindowShownAsTheEditorTakesTheFocus", Vanishing::hostWindowShown },
+    VanishingCase { "AWindowOnTheWayToTheHostAsAKeyIsPassedOn", Vanishing::windowOnKeysWay },
+    VanishingCase { "TheFrameAboveTheHostAsTheEditorLooksForItWithItsMenuOpen", Vanishing::frameAboveHost },
+    VanishingCase { "AWindowThatAskedForTheClipboardBeforeTheAnswer", Vanishing::clipboardRequestor }),
+    CaseName {});
+} // namespace
