@@ -30,12 +30,6 @@ namespace
 {
 using ScreenChanges::differences;
 
-// Where things are in the editor's template, in editor coordinates.
-const juce::Point<int> rangeKnobCentre { 97, 181 };
-const juce::Point<int> rangeLabelCentre { 97, 236 };
-const juce::Rectangle<int> rangeLabelText { 50, 228, 95, 17 };
-const juce::Point<int> presetsButtonCentre { 500, 74 };
-
 /** A GTK host's X error handler: an error ends the process. One error is let through: without
     a window manager the server knows no WM_STATE atom, and the framework asks windows for that
     property with atom None (BadAtom), which never happens on a desktop. */

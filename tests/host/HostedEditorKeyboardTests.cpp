@@ -26,14 +26,10 @@ namespace
 {
 using ScreenChanges::differences;
 
-// Where things are in the editor's template, in editor coordinates.
-const juce::Point<int> rangeKnobCentre { 97, 181 };
-const juce::Point<int> rangeLabelCentre { 97, 236 };
-const juce::Rectangle<int> rangeLabelText { 50, 228, 95, 17 };
+// More of the editor's template, in editor coordinates.
 const juce::Point<int> attackLabelCentre { 218, 179 };
 const juce::Rectangle<int> attackLabelText { 190, 171, 56, 17 };
 const juce::Point<int> hardKneeBox { 66, 266 };
-const juce::Point<int> presetsButtonCentre { 500, 74 };
 
 /** What a user does in the host before typing into a value label. */
 enum class Step

@@ -25,6 +25,12 @@ protected:
     /** A point of the header panel, whose colour shows that the plug-in has drawn its view. */
     inline static const juce::Point<int> headerPanelPoint { 270, 22 };
 
+    // Where things are in the editor's template, in editor coordinates.
+    inline static const juce::Point<int> rangeKnobCentre { 97, 181 };
+    inline static const juce::Point<int> rangeLabelCentre { 97, 236 };
+    inline static const juce::Rectangle<int> rangeLabelText { 50, 228, 95, 17 };
+    inline static const juce::Point<int> presetsButtonCentre { 500, 74 };
+
     void SetUp() override
     {
         if (! screen.isUsable())
