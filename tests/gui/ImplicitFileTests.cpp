@@ -37,6 +37,62 @@ juce::Image embeddedHeader()
     return juce::ImageFileFormat::loadFrom (BinaryData::Header_png, (size_t) BinaryData::Header_pngSize);
 }
 
+juce::ImageComponent* imageComponentOf (InspectableInterface& interface)
+{
+    return dynamic_cast<juce::ImageComponent*> (interface.findComponentById (&interface, "e"));
+}
+
+/** A template from memory whose "img" names the file by its absolute path. */
+void loadNaming (InspectableInterface& interface, const juce::File& picture)
+{
+    interface.loadFromMemory (("<gui width='100' height='100'><img id='e' src='" + picture.getFullPathName() + "'/></gui>").toRawUTF8());
+}
+
+/** Writes a template file whose "img" names "Header.png" beside it, like the embedded header. */
+bool writeTemplateNamingHeader (const juce::File& templateFile)
+{
+    return templateFile.replaceWithText ("<gui width='100' height='100'><img id='e' src='Header.png'/></gui>");
+}
+
+/** What a missing file gives when a template from memory names it by its path: the warning,
+    and an empty component. */
+void expectNamedCountsAsMissing (const juce::File& named)
+{
+    InspectableInterface interface;
+    loadNaming (interface, named);
+    EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + named.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    EXPECT_FALSE (image->getImage().isValid());
+    EXPECT_EQ (image->getWidth(), 0);
+    EXPECT_EQ (image->getHeight(), 0);
+}
+
+/** What a missing "Header.png" beside the template file gives: the embedded header, without a
+    message. */
+void expectBesideCountsAsMissing (const juce::File& templateFile)
+{
+    InspectableInterface interface;
+    interface.loadFromFile (templateFile);
+    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+    const auto header = embeddedHeader();
+    EXPECT_EQ (image->getImage().getBounds(), header.getBounds());
+    EXPECT_EQ (image->getBounds().withZeroOrigin(), header.getBounds());
+    const auto centre = header.getBounds().getCentre();
+    EXPECT_EQ (image->getImage().getPixelAt (centre.x, centre.y), header.getPixelAt (centre.x, centre.y));
+    interface.clear();
+}
+
+void expectCountsAsMissing (const juce::File& named, const juce::File& templateFile)
+{
+    expectNamedCountsAsMissing (named);
+    expectBesideCountsAsMissing (templateFile);
+}
+
 class NotARegularFile : public ::testing::TestWithParam<NotRegularFiles::Case>
 {
 protected:
@@ -316,16 +372,6 @@ const ImageFileCase imageFileCases[] { { "Png", ".png", pngBytes, 7, 5 },
 class ImageFileSize : public ::testing::TestWithParam<ImageFileCase>
 {
 protected:
-    juce::String templateNaming (const juce::File& picture) const
-    {
-        return "<gui width='100' height='100'><img id='e' src='" + picture.getFullPathName() + "'/></gui>";
-    }
-
-    static juce::ImageComponent* imageOf (InspectableInterface& interface)
-    {
-        return dynamic_cast<juce::ImageComponent*> (interface.findComponentById (&interface, "e"));
-    }
-
     /** A name of its own for every file of every test: the image cache keeps an image it has
         read under the file's path, and each test's scratch folder may have the path of an
         earlier one's. */
@@ -343,10 +389,10 @@ TEST_P (ImageFileSize, OfTheLimitIsRead)
     ASSERT_TRUE (writeSparse (picture, GetParam().bytes(), vf::gui::Interface::maxImageFileBytes));
 
     InspectableInterface interface;
-    interface.loadFromMemory (templateNaming (picture).toRawUTF8());
+    loadNaming (interface, picture);
     EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
 
-    auto* image = imageOf (interface);
+    auto* image = imageComponentOf (interface);
     ASSERT_NE (image, nullptr);
     EXPECT_EQ (image->getImage().getWidth(), GetParam().width);
     EXPECT_EQ (image->getImage().getHeight(), GetParam().height);
@@ -364,16 +410,7 @@ TEST_P (ImageFileSize, OneByteOverCountsAsMissing)
     {
         const auto picture = scratch.folder.getChildFile (nameFor ("over-the-limit") + GetParam().extension);
         ASSERT_TRUE (writeSparse (picture, bytes, overLimit));
-
-        InspectableInterface interface;
-        interface.loadFromMemory (templateNaming (picture).toRawUTF8());
-        EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + picture.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
-
-        auto* image = imageOf (interface);
-        ASSERT_NE (image, nullptr);
-        EXPECT_FALSE (image->getImage().isValid());
-        EXPECT_EQ (image->getWidth(), 0);
-        EXPECT_EQ (image->getHeight(), 0);
+        expectNamedCountsAsMissing (picture);
     }
 
     // Beside the template, named like an embedded image: the embedded image, without a message.
@@ -383,20 +420,8 @@ TEST_P (ImageFileSize, OneByteOverCountsAsMissing)
         ASSERT_TRUE (writeSparse (folder.getChildFile ("Header.png"), bytes, overLimit));
 
         const auto templateFile = folder.getChildFile ("gui.xml");
-        ASSERT_TRUE (templateFile.replaceWithText ("<gui width='100' height='100'><img id='e' src='Header.png'/></gui>"));
-
-        InspectableInterface interface;
-        interface.loadFromFile (templateFile);
-        EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
-
-        auto* image = imageOf (interface);
-        ASSERT_NE (image, nullptr);
-        const auto header = embeddedHeader();
-        EXPECT_EQ (image->getImage().getBounds(), header.getBounds());
-        EXPECT_EQ (image->getBounds().withZeroOrigin(), header.getBounds());
-        const auto centre = header.getBounds().getCentre();
-        EXPECT_EQ (image->getImage().getPixelAt (centre.x, centre.y), header.getPixelAt (centre.x, centre.y));
-        interface.clear();
+        ASSERT_TRUE (writeTemplateNamingHeader (templateFile));
+        expectBesideCountsAsMissing (templateFile);
     }
 }
 
@@ -461,62 +486,6 @@ Bytes bytesOf (const juce::MemoryBlock& block)
 {
     const auto* start = static_cast<const juce::uint8*> (block.getData());
     return { start, start + block.getSize() };
-}
-
-juce::ImageComponent* imageComponentOf (InspectableInterface& interface)
-{
-    return dynamic_cast<juce::ImageComponent*> (interface.findComponentById (&interface, "e"));
-}
-
-/** A template from memory whose "img" names the file by its absolute path. */
-void loadNaming (InspectableInterface& interface, const juce::File& picture)
-{
-    interface.loadFromMemory (("<gui width='100' height='100'><img id='e' src='" + picture.getFullPathName() + "'/></gui>").toRawUTF8());
-}
-
-/** Writes a template file whose "img" names "Header.png" beside it, like the embedded header. */
-bool writeTemplateNamingHeader (const juce::File& templateFile)
-{
-    return templateFile.replaceWithText ("<gui width='100' height='100'><img id='e' src='Header.png'/></gui>");
-}
-
-/** What a missing file gives when a template from memory names it by its path: the warning,
-    and an empty component. */
-void expectNamedCountsAsMissing (const juce::File& named)
-{
-    InspectableInterface interface;
-    loadNaming (interface, named);
-    EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + named.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
-
-    auto* image = imageComponentOf (interface);
-    ASSERT_NE (image, nullptr);
-    EXPECT_FALSE (image->getImage().isValid());
-    EXPECT_EQ (image->getWidth(), 0);
-    EXPECT_EQ (image->getHeight(), 0);
-}
-
-/** What a missing "Header.png" beside the template file gives: the embedded header, without a
-    message. */
-void expectBesideCountsAsMissing (const juce::File& templateFile)
-{
-    InspectableInterface interface;
-    interface.loadFromFile (templateFile);
-    EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
-
-    auto* image = imageComponentOf (interface);
-    ASSERT_NE (image, nullptr);
-    const auto header = embeddedHeader();
-    EXPECT_EQ (image->getImage().getBounds(), header.getBounds());
-    EXPECT_EQ (image->getBounds().withZeroOrigin(), header.getBounds());
-    const auto centre = header.getBounds().getCentre();
-    EXPECT_EQ (image->getImage().getPixelAt (centre.x, centre.y), header.getPixelAt (centre.x, centre.y));
-    interface.clear();
-}
-
-void expectCountsAsMissing (const juce::File& named, const juce::File& templateFile)
-{
-    expectNamedCountsAsMissing (named);
-    expectBesideCountsAsMissing (templateFile);
 }
 
 //==============================================================================
