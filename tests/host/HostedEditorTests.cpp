@@ -9,10 +9,8 @@ namespace
 {
 using ScreenChanges::differences;
 
-// Where things are in the editor's template, in editor coordinates.
+// More of the editor's template, in editor coordinates.
 const juce::Rectangle<int> attackKnobAndLabel { 186, 134, 64, 53 };
-const juce::Point<int> rangeKnobCentre { 97, 181 };
-const juce::Point<int> presetsButtonCentre { 500, 74 };
 
 /** Counts the change gestures the host hears for every parameter of the instance. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
