@@ -49,14 +49,6 @@ private:
     size_t position = 0;
 };
 
-juce::uint32 bigEndian16 (const juce::uint8* p) noexcept     { return (juce::uint32) ((p[0] << 8) | p[1]); }
-juce::uint32 littleEndian16 (const juce::uint8* p) noexcept  { return (juce::uint32) (p[0] | (p[1] << 8)); }
-
-juce::uint32 bigEndian32 (const juce::uint8* p) noexcept
-{
-    return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
-}
-
 //==============================================================================
 /** The signature, then the IHDR chunk, which libpng requires first: length, type, width and
     height, both big-endian. */
@@ -65,7 +57,7 @@ std::optional<Size> pngSize (const juce::uint8* bytes, size_t numBytes) noexcept
     if (numBytes < 24 || std::memcmp (bytes + 12, "IHDR", 4) != 0)
         return std::nullopt;
 
-    return Size { bigEndian32 (bytes + 16), bigEndian32 (bytes + 20) };
+    return Size { juce::ByteOrder::bigEndianInt (bytes + 16), juce::ByteOrder::bigEndianInt (bytes + 20) };
 }
 
 //==============================================================================
@@ -140,10 +132,10 @@ std::optional<Size> jpegSize (const juce::uint8* bytes, size_t numBytes) noexcep
             if (frame == nullptr)
                 return std::nullopt;
 
-            return Size { bigEndian16 (frame + 3), bigEndian16 (frame + 1) };
+            return Size { juce::ByteOrder::bigEndianShort (frame + 3), juce::ByteOrder::bigEndianShort (frame + 1) };
         }
 
-        const auto segmentLength = bigEndian16 (length);
+        const auto segmentLength = (size_t) juce::ByteOrder::bigEndianShort (length);
 
         if (segmentLength > 2 && ! in.skip (segmentLength - 2))
             return std::nullopt;
@@ -197,7 +189,7 @@ std::optional<Size> gifSize (const juce::uint8* bytes, size_t numBytes) noexcept
 
     if (header == nullptr
         || (std::memcmp (header, "GIF87a", 6) != 0 && std::memcmp (header, "GIF89a", 6) != 0)
-        || littleEndian16 (header + 6) == 0 || littleEndian16 (header + 8) == 0)
+        || juce::ByteOrder::littleEndianShort (header + 6) == 0 || juce::ByteOrder::littleEndianShort (header + 8) == 0)
         return std::nullopt;
 
     const auto* screen = in.take (3);
@@ -231,7 +223,7 @@ std::optional<Size> gifSize (const juce::uint8* bytes, size_t numBytes) noexcept
         if (descriptor == nullptr)
             return std::nullopt;
 
-        return Size { littleEndian16 (descriptor + 4), littleEndian16 (descriptor + 6) };
+        return Size { juce::ByteOrder::littleEndianShort (descriptor + 4), juce::ByteOrder::littleEndianShort (descriptor + 6) };
     }
 }
 } // namespace
