@@ -7,9 +7,9 @@
 // to the view from a window that is gone. The host here ends the process on any X error, as a GTK
 // host does: its error handler is the process's, so it would get the errors of the plug-in's own X
 // connection too. Each vanishing is timed by a hook between the plug-in's X replies and its next
-// requests, or by what the plug-in has been seen to do, so it happens in every run. Last, a thread
-// of the host with an X connection of its own makes failing requests while the plug-in passes keys
-// on: the host's handler gets every one of that thread's errors.
+// requests, or by what the plug-in has been seen to do, so it happens in every run. Last, threads
+// of the host with X connections of their own make failing requests while the plug-in passes keys
+// on: the host's handler gets every one of those threads' errors.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/support/CaseName.h"
@@ -126,6 +126,7 @@ protected:
     void TearDown() override
     {
         XReplyHook::stop();
+        XReplyHook::stopCounting();
         audio.reset();
 
         if (editor != nullptr)
@@ -215,8 +216,9 @@ protected:
     void frameAboveTheHostVanishes();
     void clipboardRequestorVanishes();
 
-    /** The host's audio thread: blocks of a sine at -6 dB through the plug-in, one after the
-        other with a short pause, so that its meters move. */
+    /** The host's audio thread: blocks of a sine through the plug-in, no faster than in real
+        time (a second of audio takes a second at least), ten at -6 dB and ten at -26 dB in turn,
+        so that its meters move. */
     class AudioThread
     {
     public:
@@ -227,16 +229,20 @@ protected:
                   juce::AudioBuffer<float> buffer (numChannels, 512);
                   juce::MidiBuffer midi;
                   double phase = 0.0;
+                  auto nextBlock = std::chrono::steady_clock::now();
 
                   while (! stopping.load())
                   {
+                      const auto gain = (numBlocks.load() / 10) % 2 == 0 ? 0.5f : 0.05f;
+
                       for (int i = 0; i < 512; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 440.0 / 48000.0)
                           for (int channel = 0; channel < numChannels; ++channel)
-                              buffer.setSample (channel, i, 0.5f * (float) std::sin (phase));
+                              buffer.setSample (channel, i, gain * (float) std::sin (phase));
 
                       instance.processBlock (buffer, midi);
                       ++numBlocks;
-                      std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                      nextBlock += std::chrono::microseconds (512 * 1000000 / 48000);
+                      std::this_thread::sleep_until (nextBlock);
                   }
               })
         {
@@ -500,12 +506,21 @@ void HostedEditorForeignWindows::windowAroundTheViewIsDestroyed (Window aroundTh
 
     {
         const FatalXErrors fatal;
+        XReplyHook::countErrors (view);
         XDestroyWindow (other, aroundTheView);
         XSync (other, False);
 
         if (aSecondBeforeRemoval)
         {
+            // The plug-in hears that its window died. Within a second of audio it has read the
+            // errors of what it asked before; in the second after, it asks nothing about it.
+            EXPECT_TRUE (MessageLoop::runUntil ([] { return XReplyHook::windowsDestroyNotifyRead(); }, 10000))
+                << "the plug-in never read that its window was destroyed";
             EXPECT_TRUE (runWithASecondOfAudio());
+            const auto errorsBefore = XReplyHook::errorsCounted();
+            EXPECT_TRUE (runWithASecondOfAudio());
+            EXPECT_EQ (XReplyHook::errorsCounted(), errorsBefore)
+                << "the plug-in went on making requests about its window after it had died";
         }
 
         removeTheView();
@@ -625,31 +640,34 @@ INSTANTIATE_TEST_SUITE_P (Windows, HostedEditorForeignWindows, ::testing::Values
 namespace
 {
 /** A host's thread with an X connection of its own, making requests that fail (mapping a window
-    that does not exist) in rounds of a hundred, each round waited for, until stopped. Its errors
-    go to the process's X error handler, on this thread. */
+    that does not exist) in rounds of a hundred, each round waited for, from start() until stopped.
+    Its errors go to the process's X error handler, on that thread. */
 class FailingRequestsThread
 {
 public:
-    FailingRequestsThread()
-        : display (XOpenDisplay (nullptr)),
-          thread ([this]
-          {
-              while (! stopping.load())
-              {
-                  for (int i = 0; i < 100; ++i)
-                      XMapWindow (display, 0x1FFFFFFF);
+    FailingRequestsThread() : display (XOpenDisplay (nullptr)) {}
 
-                  XSync (display, False);
-                  numRequests += 100;
-              }
-          })
+    void start()
     {
+        thread = std::thread ([this]
+        {
+            while (! stopping.load())
+            {
+                for (int i = 0; i < 100; ++i)
+                    XMapWindow (display, 0x1FFFFFFF);
+
+                XSync (display, False);
+                numRequests += 100;
+            }
+        });
     }
 
     ~FailingRequestsThread()
     {
         stop();
-        XCloseDisplay (display);
+
+        if (display != nullptr)
+            XCloseDisplay (display);
     }
 
     FailingRequestsThread (const FailingRequestsThread&) = delete;
@@ -672,16 +690,25 @@ private:
     std::thread thread;
 };
 
-/** The host's X error handler for the test below: counts the errors of the host thread's connection
-    and of every other one. */
-std::atomic<Display*> hostThreadsDisplay { nullptr };
-std::atomic<long> hostThreadsErrors { 0 }, otherErrors { 0 };
+/** The host's X error handler for the test below: counts the errors of each host thread's
+    connection, and those of every other one. */
+constexpr int numHostThreads = 3;
+std::atomic<Display*> hostThreadsDisplays[numHostThreads] {};
+std::atomic<long> hostThreadsErrors[numHostThreads] {};
+std::atomic<long> otherErrors { 0 };
 
 int countTheError (Display* display, XErrorEvent* error)
 {
-    if (display == hostThreadsDisplay.load())
-        ++hostThreadsErrors;
-    else if (! (error->error_code == BadAtom && error->resourceid == None))   // see endTheProcess
+    for (int thread = 0; thread < numHostThreads; ++thread)
+    {
+        if (display == hostThreadsDisplays[thread].load())
+        {
+            ++hostThreadsErrors[thread];
+            return 0;
+        }
+    }
+
+    if (! (error->error_code == BadAtom && error->resourceid == None))   // see endTheProcess
         ++otherErrors;
 
     return 0;
@@ -689,23 +716,31 @@ int countTheError (Display* display, XErrorEvent* error)
 
 using HostedEditorXErrorRouting = HostedEditorForeignWindows;
 
-// While a thread of the host makes failing requests on its own X connection, the plug-in passes
-// hundreds of keys it does not use on to the host (each one a request that may fail) and takes the
-// focus with clicks: the host's handler gets every one of the thread's errors, and none of the
-// plug-in's.
-TEST_F (HostedEditorXErrorRouting, TheHostsHandlerGetsEveryErrorOfAnotherThreadsConnection)
+// While threads of the host make failing requests on X connections of their own, the plug-in
+// passes a thousand keys it does not use on to the host (each one requests that may fail) and
+// takes the focus with clicks: the host's handler gets every one of the threads' errors, and none
+// of the plug-in's.
+TEST_F (HostedEditorXErrorRouting, TheHostsHandlerGetsEveryErrorOfOtherThreadsConnections)
 {
     clickEditorAt (rangeKnobCentre);
     ASSERT_TRUE (viewGetsTheFocus());
 
-    hostThreadsErrors = 0;
     otherErrors = 0;
     const auto replaced = XSetErrorHandler (countTheError);
-    FailingRequestsThread hostThread;
-    ASSERT_NE (hostThread.display, nullptr);
-    hostThreadsDisplay = hostThread.display;
+    std::vector<std::unique_ptr<FailingRequestsThread>> hostThreads;
 
-    constexpr int numKeys = 600;
+    for (int thread = 0; thread < numHostThreads; ++thread)
+    {
+        hostThreadsErrors[thread] = 0;
+        hostThreads.push_back (std::make_unique<FailingRequestsThread>());
+        ASSERT_NE (hostThreads.back()->display, nullptr);
+        hostThreadsDisplays[thread] = hostThreads.back()->display;
+    }
+
+    for (auto& thread : hostThreads)
+        thread->start();
+
+    constexpr int numKeys = 1000;
 
     for (int key = 1; key <= numKeys && ! HasFailure(); ++key)
     {
@@ -720,11 +755,18 @@ TEST_F (HostedEditorXErrorRouting, TheHostsHandlerGetsEveryErrorOfAnotherThreads
             << "the plug-in did not pass key " << key << " on";
     }
 
-    hostThread.stop();
-    const auto numRequests = hostThread.numRequests.load();
+    for (auto& thread : hostThreads)
+        thread->stop();
+
     EXPECT_EQ (XSetErrorHandler (replaced), &countTheError) << "the host's X error handler was replaced";
-    EXPECT_GT (numRequests, 0);
-    EXPECT_EQ (hostThreadsErrors.load(), numRequests) << "errors of the host thread's connection were lost";
+
+    for (int thread = 0; thread < numHostThreads; ++thread)
+    {
+        EXPECT_GT (hostThreads[(size_t) thread]->numRequests.load(), 0);
+        EXPECT_EQ (hostThreadsErrors[thread].load(), hostThreads[(size_t) thread]->numRequests.load())
+            << "errors of host thread " << thread << "'s connection were lost";
+    }
+
     EXPECT_EQ (otherErrors.load(), 0) << "errors of other connections (the plug-in's) reached the host's handler";
 }
 } // namespace
