@@ -14,6 +14,11 @@ std::atomic<std::uint32_t> watchedWindow { 0 };
 std::function<void (const XReplyHook::Reply&)> hook;   // written only while nothing is watched
 thread_local bool insideHook = false;
 
+std::atomic<bool> counting { false };
+std::atomic<std::uint32_t> countedWindow { 0 };
+std::atomic<long> numErrors { 0 };
+std::atomic<bool> destroyNotifyRead { false };
+
 using WaitForReply = void* (*) (xcb_connection_t*, std::uint64_t, xcb_generic_error_t**);
 using GetSetup = const xcb_setup_t* (*) (xcb_connection_t*);
 
@@ -23,7 +28,7 @@ WaitForReply realWaitForReply()
     return function;
 }
 
-bool isWatched (xcb_connection_t* connection)
+bool madeWindow (xcb_connection_t* connection, std::uint32_t window)
 {
     static const auto getSetup = reinterpret_cast<GetSetup> (dlsym (RTLD_DEFAULT, "xcb_get_setup"));
 
@@ -32,14 +37,46 @@ bool isWatched (xcb_connection_t* connection)
 
     // A client's resource identifiers are its base with bits of the server's mask set.
     const auto* setup = getSetup (connection);
-    return setup != nullptr && (watchedWindow.load() & ~setup->resource_id_mask) == setup->resource_id_base;
+    return setup != nullptr && (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
+
+bool isWatched (xcb_connection_t* connection)
+{
+    return madeWindow (connection, watchedWindow.load());
+}
+
+/** Counts an error, or notes a DestroyNotify, read on the connection whose errors are counted. */
+void noteRead (xcb_connection_t* connection, const void* read)
+{
+    if (read == nullptr || ! counting.load (std::memory_order_acquire) || ! madeWindow (connection, countedWindow.load()))
+        return;
+
+    const auto* event = static_cast<const xcb_generic_event_t*> (read);
+    const auto type = event->response_type & 0x7f;
+
+    if (type == 0)
+        ++numErrors;
+    else if (type == XCB_DESTROY_NOTIFY && static_cast<const xcb_destroy_notify_event_t*> (read)->window == countedWindow.load())
+        destroyNotifyRead = true;
+}
+
+template <typename Function>
+Function realFunction (const char* name)
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
+
+using PollForEvent = xcb_generic_event_t* (*) (xcb_connection_t*);
+using PollForReply = int (*) (xcb_connection_t*, std::uint64_t, void**, xcb_generic_error_t**);
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default")))
 void* xcb_wait_for_reply64 (xcb_connection_t* connection, std::uint64_t request, xcb_generic_error_t** error)
 {
     auto* reply = realWaitForReply() (connection, request, error);
+
+    if (error != nullptr)
+        noteRead (connection, *error);
 
     if (reply != nullptr && ! insideHook && watching.load (std::memory_order_acquire) && isWatched (connection))
     {
@@ -52,6 +89,47 @@ void* xcb_wait_for_reply64 (xcb_connection_t* connection, std::uint64_t request,
     }
 
     return reply;
+}
+
+// libX11 reads events, and the errors of requests without a reply, through these, and the
+// errors of requests with one through the two reply functions: each is passed on unchanged.
+extern "C" __attribute__ ((visibility ("default")))
+xcb_generic_event_t* xcb_poll_for_event (xcb_connection_t* connection)
+{
+    static const auto real = realFunction<PollForEvent> ("xcb_poll_for_event");
+    auto* event = real (connection);
+    noteRead (connection, event);
+    return event;
+}
+
+extern "C" __attribute__ ((visibility ("default")))
+xcb_generic_event_t* xcb_poll_for_queued_event (xcb_connection_t* connection)
+{
+    static const auto real = realFunction<PollForEvent> ("xcb_poll_for_queued_event");
+    auto* event = real (connection);
+    noteRead (connection, event);
+    return event;
+}
+
+extern "C" __attribute__ ((visibility ("default")))
+xcb_generic_event_t* xcb_wait_for_event (xcb_connection_t* connection)
+{
+    static const auto real = realFunction<PollForEvent> ("xcb_wait_for_event");
+    auto* event = real (connection);
+    noteRead (connection, event);
+    return event;
+}
+
+extern "C" __attribute__ ((visibility ("default")))
+int xcb_poll_for_reply64 (xcb_connection_t* connection, std::uint64_t request, void** reply, xcb_generic_error_t** error)
+{
+    static const auto real = realFunction<PollForReply> ("xcb_poll_for_reply64");
+    const auto result = real (connection, request, reply, error);
+
+    if (result != 0 && error != nullptr)
+        noteRead (connection, *error);
+
+    return result;
 }
 
 namespace XReplyHook
@@ -78,5 +156,29 @@ void stop()
 {
     watching.store (false, std::memory_order_release);
     hook = nullptr;
+}
+
+void countErrors (unsigned long windowOfTheConnection)
+{
+    counting.store (false, std::memory_order_release);
+    numErrors = 0;
+    destroyNotifyRead = false;
+    countedWindow = static_cast<std::uint32_t> (windowOfTheConnection);
+    counting.store (true, std::memory_order_release);
+}
+
+long errorsCounted()
+{
+    return numErrors.load();
+}
+
+bool windowsDestroyNotifyRead()
+{
+    return destroyNotifyRead.load();
+}
+
+void stopCounting()
+{
+    counting.store (false, std::memory_order_release);
 }
 } // namespace XReplyHook

@@ -17,6 +17,10 @@
 
     The hook runs on the thread that reads the reply; for the framework's connection, the message
     thread. Replies that the test's own requests bring, on other connections, are not shown.
+
+    It also defines libxcb's functions through which libX11 reads events and errors
+    (xcb_poll_for_event, xcb_poll_for_queued_event, xcb_wait_for_event, xcb_poll_for_reply64),
+    each passed on unchanged, and can count the errors that one connection reads, on any thread.
 */
 namespace XReplyHook
 {
@@ -37,4 +41,18 @@ void watch (unsigned long windowOfTheConnection, std::function<void (const Reply
 
 /** Stops watching. Message thread. */
 void stop();
+
+/** From now on, until stopCounting(), counts the X errors read on the connection whose client
+    made the given window, and notes when that connection reads the DestroyNotify of that window.
+    Message thread. */
+void countErrors (unsigned long windowOfTheConnection);
+
+/** The errors counted so far. Any thread. */
+long errorsCounted();
+
+/** Whether the counted window's DestroyNotify has been read. Any thread. */
+bool windowsDestroyNotifyRead();
+
+/** Stops counting. Message thread. */
+void stopCounting();
 } // namespace XReplyHook
