@@ -243,9 +243,15 @@ void FilterLock::followGesture (Role moved, bool gestureIsStarting)
 void FilterLock::noteMissedValue (Role role, float newValue) noexcept
 {
     if (role == Role::lockSwitch)
+    {
         missedLockReport.store (true);
-    else
-        missedMove.store (encodeMove (role == Role::high, newValue)); // the latest move decides
+        return;
+    }
+
+    // The crossover's own latest first, so that whoever takes the latest move finds it there.
+    const auto move = encodeMove (role == Role::high, newValue);
+    missedMoveOf[role == Role::high ? 1 : 0].store (move);
+    missedMove.store (move); // the latest move decides
 }
 
 void FilterLock::noteMissedGesture (Role role, bool gestureIsStarting) noexcept
@@ -278,19 +284,31 @@ bool FilterLock::catchUp (CatchUp how)
 
     if (const auto move = missedMove.exchange (0); move != 0)
     {
-        const auto value = decodeMoveValue (move);
-        const auto role = (move & moveOfHigh) != 0 ? Role::high : Role::low;
+        const std::array<uint64_t, 2> latestOf { missedMoveOf[0].exchange (0), missedMoveOf[1].exchange (0) };
+        const auto roleOfMove = [] (uint64_t m) { return (m & moveOfHigh) != 0 ? Role::high : Role::low; };
 
         if (how == CatchUp::asNoted)
         {
+            const auto value = decodeMoveValue (move);
+
             if (locked && ! std::isnan (value))
-                moveTogether (role, value, true, true);
+                moveTogether (roleOfMove (move), value, true, true);
         }
-        else if (locked && ! std::isnan (value) && readsAs (*leaderOf (role), value))
+        else if (locked)
         {
-            // Nothing wrote the crossover after the noted move: it holds that value, and setting
-            // it again could only undo a move that came after this look.
-            moveTogether (role, value, false, true);
+            // The latest move, or else the other crossover's latest, where nothing wrote the
+            // crossover after it: it holds that value, and setting it again could only undo a
+            // move that came after this look.
+            for (const auto candidate : { move, latestOf[roleOfMove (move) == Role::high ? 0 : 1] })
+            {
+                const auto value = decodeMoveValue (candidate);
+
+                if (candidate != 0 && ! std::isnan (value) && readsAs (*leaderOf (roleOfMove (candidate)), value))
+                {
+                    moveTogether (roleOfMove (candidate), value, false, true);
+                    break;
+                }
+            }
         }
 
         movedAnything = true;

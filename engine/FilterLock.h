@@ -40,7 +40,8 @@
     change set or recorded, not from what the parameters hold by then, which another thread may
     have changed meanwhile. A move that another thread made meanwhile comes after the bulk
     change: when the suspension ends, the moved crossover is followed, with the spacing just
-    taken, if it still reads as that thread's latest report. If it reads otherwise, something
+    taken, if it still reads as that thread's latest report (or else the other crossover, on the
+    same terms, when that thread moved it too). If it reads otherwise, something
     wrote it after that report: the bulk change, whose value then stands as if the move had come
     first (a host drops a later change to the value a parameter already holds, so the bulk
     change's value may well be the newest one the host sent), this object following the other
@@ -116,8 +117,9 @@ private:
     void moveTogether (Role moved, float leaderValue, bool setLeader, bool notifyLeader);
     void followGesture (Role moved, bool gestureIsStarting);
 
-    // After a bulk change, a noted move is followed only where its crossover still reads as it,
-    // and the crossover is not set again (see the class's notes); otherwise the noted value is
+    // After a bulk change, the latest noted move is followed only where its crossover still
+    // reads as it (else the other crossover's latest noted move, on the same terms), and the
+    // crossover is not set again (see the class's notes); otherwise the latest noted value is
     // set again and followed.
     enum class CatchUp { asNoted, whereUnchanged };
     bool catchUp (CatchUp how);
@@ -148,6 +150,7 @@ private:
     // Notes left by threads that found `exclusive` taken.
     std::atomic<bool> missedLockReport { false };
     std::atomic<uint64_t> missedMove { 0 };                  // see encodeMove in the .cpp
+    std::array<std::atomic<uint64_t>, 2> missedMoveOf {};    // per crossover, its latest missed move
     std::array<std::atomic<uint32_t>, 2> missedGestures {};  // per crossover: count << 1 | last was a begin
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterLock)
