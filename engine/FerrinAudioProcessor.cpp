@@ -17,6 +17,7 @@ const std::array<const char*, FerrinAudioProcessor::numRawValues> FerrinAudioPro
 
 namespace
 {
+const juce::Identifier parameterIdProperty ("id");
 const juce::Identifier parameterValueProperty ("value");
 
 /** How long juce::dsp::DryWetMixer ramps its gains after a change of mix. */
@@ -66,6 +67,25 @@ void sanitiseRestoredTree (juce::ValueTree& tree)
                 child.removeProperty (name, nullptr);
         }
     }
+}
+
+/** The plain value the value-tree state takes from a restored tree for the parameter, read as
+    it reads it: from the last child whose "id" names the parameter, its "value" or, without
+    one, the default. False when no child names it (the parameter then keeps its value). */
+bool storedValueOf (const juce::ValueTree& tree, const juce::RangedAudioParameter& parameter, float& value)
+{
+    auto found = false;
+
+    for (const auto& child : tree)
+    {
+        if (child.getProperty (parameterIdProperty).toString() == parameter.getParameterID())
+        {
+            value = child.getProperty (parameterValueProperty, parameter.convertFrom0to1 (parameter.getDefaultValue()));
+            found = true;
+        }
+    }
+
+    return found;
 }
 } // namespace
 
@@ -513,8 +533,45 @@ void FerrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // switch belong together, so the crossover lock stands aside until all are set and then
     // engages with the restored spacing when the restored switch is on.
     const FilterLock::ScopedSuspension restoring (filterLock);
+    const auto stored = storedValues (tree);
     apvts.replaceState (tree);
+    setStoredValues (stored, restoring);
     settleSwitches();
+}
+
+std::vector<std::pair<juce::RangedAudioParameter*, float>> FerrinAudioProcessor::storedValues (const juce::ValueTree& tree) const
+{
+    // Read before the tree becomes the value-tree state's own: from then on it writes the
+    // parameters' present values into it.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+
+    for (auto* parameter : getParameters())
+    {
+        float value = 0.0f;
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && storedValueOf (tree, *ranged, value))
+            values.emplace_back (ranged, value);
+    }
+
+    return values;
+}
+
+void FerrinAudioProcessor::setStoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& values,
+                                            const FilterLock::ScopedSuspension& restoring)
+{
+    // The value-tree state skips a stored value that equals the one it last heard of, but
+    // another thread may have set the parameter just before (its report still on the way): a
+    // parameter that does not read as its stored value now is set to it. Either way the stored
+    // value is what the crossover lock takes, not what the parameter holds at this moment.
+    for (const auto& [parameter, stored] : values)
+    {
+        const auto normalised = parameter->convertTo0to1 (stored);
+
+        if (parameter->convertFrom0to1 (parameter->getValue()) != stored)
+            parameter->setValueNotifyingHost (normalised);
+
+        restoring.record (*parameter, normalised);
+    }
 }
 
 void FerrinAudioProcessor::settleSwitches()

@@ -13,6 +13,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 /** The Tamsel Compressor processor: parameters, state and the signal chain. */
 class FerrinAudioProcessor : public juce::AudioProcessor
@@ -71,7 +73,9 @@ public:
 
     /** Sets every parameter the state holds to its stored value, the crossovers too: the
         crossover lock stands aside meanwhile and engages afterwards with the restored spacing
-        when the restored switch is on. Not on the audio thread; may allocate. */
+        when the restored switch is on, whatever another thread does meanwhile; a crossover
+        change that another thread makes meanwhile is followed after the restore. Not on the
+        audio thread; may allocate. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -141,6 +145,16 @@ private:
     void clip (juce::dsp::AudioBlock<float>& block) noexcept;
     void mixAndApplyGain (juce::dsp::AudioBlock<float>& block, bool wetOnly) noexcept;
     float rawValue (RawValue which) const noexcept { return rawValues[(size_t) which]->load(); }
+
+    /** Every parameter that a restored tree stores, with the plain value the value-tree state
+        takes from it. */
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> storedValues (const juce::ValueTree& tree) const;
+
+    /** Inside a restore, after the value-tree state has set the parameters: sets every stored
+        parameter that does not read as its stored value, and records every stored value with
+        the crossover lock. */
+    void setStoredValues (const std::vector<std::pair<juce::RangedAudioParameter*, float>>& values,
+                          const FilterLock::ScopedSuspension& restoring);
 
     /** After a restore, sets every switch whose normalised value is not exactly the state's 0
         or 1 to that value, telling the host. */

@@ -25,6 +25,16 @@ float decodeMoveValue (uint64_t move) noexcept
     std::memcpy (&value, &bits, sizeof (value));
     return value;
 }
+
+/** Whether the parameter reads as it does right after being set to the value: a float parameter
+    keeps its value in its own units, so it reads back the value converted there and back. */
+bool readsAs (const juce::AudioProcessorParameter& parameter, float value) noexcept
+{
+    if (const auto* ranged = dynamic_cast<const juce::AudioParameterFloat*> (&parameter))
+        return parameter.getValue() == ranged->convertTo0to1 (ranged->convertFrom0to1 (value));
+
+    return parameter.getValue() == value;
+}
 } // namespace
 
 FilterLock::FilterLock (juce::AudioProcessorValueTreeState& state,
@@ -92,7 +102,7 @@ void FilterLock::parameterValueChanged (int parameterIndex, float newValue)
         noteMissedValue (role, newValue);
 
         if (exclusive.tryEnter())
-            catchUpAndLeave (role, newValue);
+            catchUpAndLeave (role, newValue, CatchUp::asNoted);
 
         return;
     }
@@ -109,7 +119,7 @@ void FilterLock::parameterValueChanged (int parameterIndex, float newValue)
     if (exclusive.getDepth() > 1) // called back from within this object's own change or a suspension
         exclusive.exit();
     else
-        catchUpAndLeave (role, newValue);
+        catchUpAndLeave (role, newValue, CatchUp::asNoted);
 }
 
 void FilterLock::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
@@ -125,7 +135,7 @@ void FilterLock::parameterGestureChanged (int parameterIndex, bool gestureIsStar
         noteMissedGesture (role, gestureIsStarting);
 
         if (exclusive.tryEnter())
-            catchUpAndLeave (Role::none, 0.0f);
+            catchUpAndLeave (Role::none, 0.0f, CatchUp::asNoted);
 
         return;
     }
@@ -136,7 +146,7 @@ void FilterLock::parameterGestureChanged (int parameterIndex, bool gestureIsStar
     if (exclusive.getDepth() > 1)
         exclusive.exit();
     else
-        catchUpAndLeave (Role::none, 0.0f);
+        catchUpAndLeave (Role::none, 0.0f, CatchUp::asNoted);
 }
 
 //==============================================================================
@@ -156,11 +166,24 @@ void FilterLock::measureLock()
 
 void FilterLock::noteSuspendedValue (Role role, float newValue)
 {
-    if (role != Role::low && role != Role::high)
+    if (role == Role::none)
         return;
 
+    auto* parameter = role == Role::lockSwitch ? lockParam : leaderOf (role);
+    auto& value = role == Role::lockSwitch ? suspendedLock : (role == Role::low ? suspendedLow : suspendedHigh);
+
     // The value this thread set, not the parameter's: another thread may have set it since.
-    (role == Role::low ? suspendedLow : suspendedHigh) = std::isnan (newValue) ? leaderOf (role)->getValue() : newValue;
+    value = std::isnan (newValue) ? parameter->getValue() : newValue;
+}
+
+void FilterLock::takeSuspendedValues()
+{
+    // Exactly on engages the lock, as when the switch is reported; the spacing is that of the
+    // crossovers as the bulk change left them, whatever they hold by now.
+    locked = lockParam != nullptr && lowParam != nullptr && highParam != nullptr && suspendedLock == 1.0f;
+
+    if (locked)
+        distance = suspendedHigh - suspendedLow;
 }
 
 void FilterLock::followValue (Role moved, float newValue)
@@ -174,10 +197,10 @@ void FilterLock::followValue (Role moved, float newValue)
     if (std::isnan (newValue)) // a report that is no number moves nothing
         return;
 
-    moveTogether (moved, newValue, false);
+    moveTogether (moved, newValue, true, false);
 }
 
-void FilterLock::moveTogether (Role moved, float leaderValue, bool notifyLeader)
+void FilterLock::moveTogether (Role moved, float leaderValue, bool setLeader, bool notifyLeader)
 {
     auto* leader = leaderOf (moved);
     auto* follower = followerOf (moved);
@@ -189,7 +212,8 @@ void FilterLock::moveTogether (Role moved, float leaderValue, bool notifyLeader)
     // The reported value is set again: when another thread's move overwrote it between the
     // report's setValue and this callback, the pair would otherwise end apart. On one thread
     // this sets what is already there.
-    leader->setValue (leaderValue);
+    if (setLeader)
+        leader->setValue (leaderValue);
 
     if (notifyLeader)
         leader->sendValueChangedMessageToListeners (leaderValue);
@@ -219,9 +243,15 @@ void FilterLock::followGesture (Role moved, bool gestureIsStarting)
 void FilterLock::noteMissedValue (Role role, float newValue) noexcept
 {
     if (role == Role::lockSwitch)
+    {
         missedLockReport.store (true);
-    else
-        missedMove.store (encodeMove (role == Role::high, newValue)); // the latest move decides
+        return;
+    }
+
+    // The crossover's own latest first, so that whoever takes the latest move finds it there.
+    const auto move = encodeMove (role == Role::high, newValue);
+    missedMoveOf[role == Role::high ? 1 : 0].store (move);
+    missedMove.store (move); // the latest move decides
 }
 
 void FilterLock::noteMissedGesture (Role role, bool gestureIsStarting) noexcept
@@ -242,7 +272,7 @@ bool FilterLock::anythingMissed() const noexcept
         || missedGestures[0].load() != 0 || missedGestures[1].load() != 0;
 }
 
-bool FilterLock::catchUp()
+bool FilterLock::catchUp (CatchUp how)
 {
     auto movedAnything = false;
 
@@ -254,10 +284,32 @@ bool FilterLock::catchUp()
 
     if (const auto move = missedMove.exchange (0); move != 0)
     {
-        const auto value = decodeMoveValue (move);
+        const std::array<uint64_t, 2> latestOf { missedMoveOf[0].exchange (0), missedMoveOf[1].exchange (0) };
+        const auto roleOfMove = [] (uint64_t m) { return (m & moveOfHigh) != 0 ? Role::high : Role::low; };
 
-        if (locked && ! std::isnan (value))
-            moveTogether ((move & moveOfHigh) != 0 ? Role::high : Role::low, value, true);
+        if (how == CatchUp::asNoted)
+        {
+            const auto value = decodeMoveValue (move);
+
+            if (locked && ! std::isnan (value))
+                moveTogether (roleOfMove (move), value, true, true);
+        }
+        else if (locked)
+        {
+            // The latest move, or else the other crossover's latest, where nothing wrote the
+            // crossover after it: it holds that value, and setting it again could only undo a
+            // move that came after this look.
+            for (const auto candidate : { move, latestOf[roleOfMove (move) == Role::high ? 0 : 1] })
+            {
+                const auto value = decodeMoveValue (candidate);
+
+                if (candidate != 0 && ! std::isnan (value) && readsAs (*leaderOf (roleOfMove (candidate)), value))
+                {
+                    moveTogether (roleOfMove (candidate), value, false, true);
+                    break;
+                }
+            }
+        }
 
         movedAnything = true;
     }
@@ -276,14 +328,14 @@ bool FilterLock::catchUp()
     return movedAnything;
 }
 
-void FilterLock::catchUpAndLeave (Role ownRole, float ownValue)
+void FilterLock::catchUpAndLeave (Role ownRole, float ownValue, CatchUp how)
 {
     for (;;)
     {
         // The caller's own report reaches the rest of its listeners and the host after this
         // returns, so its move is made last: the pair ends where that report says.
-        if (catchUp() && (ownRole == Role::low || ownRole == Role::high) && locked && ! std::isnan (ownValue))
-            moveTogether (ownRole, ownValue, true);
+        if (catchUp (how) && (ownRole == Role::low || ownRole == Role::high) && locked && ! std::isnan (ownValue))
+            moveTogether (ownRole, ownValue, true, true);
 
         exclusive.exit();
 
@@ -307,13 +359,14 @@ FilterLock::ScopedSuspension::ScopedSuspension (FilterLock& lockToSuspend)
     wasSuspended = owner.suspended;
     owner.suspended = true;
 
-    // The crossovers as they are now stand for those the suspension does not set. (A move by
-    // another thread that is under way, its value set but not yet reported, shows here too; if
-    // this thread then leaves that crossover alone, the spacing is measured with that move.)
-    if (! wasSuspended && owner.lowParam != nullptr && owner.highParam != nullptr)
+    // The switch and the crossovers as they are now stand for those the suspension neither sets
+    // nor records. (A move by another thread that is under way, its value set but not yet
+    // reported, shows here too; it is followed when the suspension ends.)
+    if (! wasSuspended)
     {
-        owner.suspendedLow = owner.lowParam->getValue();
-        owner.suspendedHigh = owner.highParam->getValue();
+        owner.suspendedLock = owner.lockParam != nullptr ? owner.lockParam->getValue() : 0.0f;
+        owner.suspendedLow = owner.lowParam != nullptr ? owner.lowParam->getValue() : 0.0f;
+        owner.suspendedHigh = owner.highParam != nullptr ? owner.highParam->getValue() : 0.0f;
     }
 }
 
@@ -327,15 +380,19 @@ FilterLock::ScopedSuspension::~ScopedSuspension()
         return;
     }
 
-    // The spacing is that of the values this thread set. A crossover that another thread moved
-    // meanwhile holds that thread's value by now; its move was noted and comes after this.
-    owner.measureLock();
+    owner.takeSuspendedValues();
 
-    if (owner.locked)
-        owner.distance = owner.suspendedHigh - owner.suspendedLow;
-
+    // A move that another thread made meanwhile was noted; it comes after the bulk change.
     if (owner.exclusive.getDepth() > 1)
         owner.exclusive.exit();
     else
-        owner.catchUpAndLeave (Role::none, 0.0f);
+        owner.catchUpAndLeave (Role::none, 0.0f, CatchUp::whereUnchanged);
+}
+
+void FilterLock::ScopedSuspension::record (const juce::AudioProcessorParameter& parameter, float normalisedValue) const noexcept
+{
+    const auto role = owner.roleOf (parameter.getParameterIndex());
+
+    if (role != Role::none)
+        owner.noteSuspendedValue (role, normalisedValue);
 }

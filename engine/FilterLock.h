@@ -28,7 +28,7 @@
     only one thread at a time (the holder of a lock that is tried, never waited for) follows a
     change; a thread that finds it taken leaves a note and returns, and the holder catches up
     with every note before it lets go: it sets the noted crossover again to its reported value
-    and moves the other one, so that once both threads stop, the crossovers sit at the
+    and moves the other one (after a bulk change it goes by what the crossover reads, below), so that once both threads stop, the crossovers sit at the
     recorded spacing and the host has heard both final values. A change that arrives while the
     holder is busy elsewhere never waits for it. On one thread everything happens at once and
     in order, exactly as described above.
@@ -36,7 +36,16 @@
     A restored state or a recalled preset sets the switch and both crossovers one at a time to
     values that belong together; following each of them would move the other crossover away
     from its stored value. Such a bulk change runs inside a ScopedSuspension: the lock stands
-    aside while it lasts and is measured afresh from the values it leaves.
+    aside while it lasts and then takes the switch and the spacing from the values the bulk
+    change set or recorded, not from what the parameters hold by then, which another thread may
+    have changed meanwhile. A move that another thread made meanwhile comes after the bulk
+    change: when the suspension ends, the moved crossover is followed, with the spacing just
+    taken, if it still reads as that thread's latest report (or else the other crossover, on the
+    same terms, when that thread moved it too). If it reads otherwise, something
+    wrote it after that report: the bulk change, whose value then stands as if the move had come
+    first (a host drops a later change to the value a parameter already holds, so the bulk
+    change's value may well be the newest one the host sent), this object following the other
+    crossover, or a newer move, whose own report is followed in turn.
 
     The three parameters belong to the processor and must outlive this object.
 */
@@ -59,11 +68,11 @@ public:
     /**
         While it lives, the lock stands aside for the thread that made it: the values and
         gestures that thread sets are neither followed nor mirrored, and the switch is not
-        measured. When the outermost one ends, the switch decides as usual: exactly on engages
-        the lock with the spacing of the crossovers as this thread left them (the last value
-        it set for each, or the one found at the start), anything else releases it. A change
+        measured. When the outermost one ends, the lock takes the switch and the crossovers as
+        this thread left them (the last value it set or recorded for each, or the one found at
+        the start): exactly on engages it with their spacing, anything else releases it. A change
         that another thread made meanwhile was noted and is followed after that, with the new
-        spacing: a concurrent single change is ordered after the bulk change.
+        spacing, as long as its crossover still reads as that change (see the class's notes).
 
         Threads: any thread but the audio thread. Making one takes the lock's exclusive lock,
         waiting (yielding) while another thread finishes following a change; ending it may
@@ -74,6 +83,13 @@ public:
     public:
         explicit ScopedSuspension (FilterLock& lockToSuspend);
         ~ScopedSuspension();
+
+        /** Records that the bulk change leaves the parameter at the normalised value, as if
+            this thread had set it: for a value that the parameter already reads as, which a
+            restore need not set again. Parameters other than the lock's three are ignored.
+            NaN records the parameter's present value. Allocates nothing.
+        */
+        void record (const juce::AudioProcessorParameter& parameter, float normalisedValue) const noexcept;
 
     private:
         FilterLock& owner;
@@ -96,11 +112,18 @@ private:
     // Called by the holder of `exclusive` only.
     void measureLock();
     void noteSuspendedValue (Role role, float newValue);
+    void takeSuspendedValues();
     void followValue (Role moved, float newValue);
-    void moveTogether (Role moved, float leaderValue, bool notifyLeader);
+    void moveTogether (Role moved, float leaderValue, bool setLeader, bool notifyLeader);
     void followGesture (Role moved, bool gestureIsStarting);
-    bool catchUp();
-    void catchUpAndLeave (Role ownRole, float ownValue);
+
+    // After a bulk change, the latest noted move is followed only where its crossover still
+    // reads as it (else the other crossover's latest noted move, on the same terms), and the
+    // crossover is not set again (see the class's notes); otherwise the latest noted value is
+    // set again and followed.
+    enum class CatchUp { asNoted, whereUnchanged };
+    bool catchUp (CatchUp how);
+    void catchUpAndLeave (Role ownRole, float ownValue, CatchUp how);
 
     // Called by a thread that found `exclusive` taken.
     void noteMissedValue (Role role, float newValue) noexcept;
@@ -118,7 +141,8 @@ private:
     bool settingValue = false;    // this object is setting a crossover's value
     bool settingGesture = false;  // this object is mirroring a gesture
     bool suspended = false;       // the holder is inside a ScopedSuspension
-    float suspendedLow = 0.0f;    // the crossovers as the suspending thread set or found them
+    float suspendedLock = 0.0f;   // the switch and the crossovers as the suspending thread set,
+    float suspendedLow = 0.0f;    // recorded or found them
     float suspendedHigh = 0.0f;
 
     NonBlockingReentrantLock exclusive;
@@ -126,6 +150,7 @@ private:
     // Notes left by threads that found `exclusive` taken.
     std::atomic<bool> missedLockReport { false };
     std::atomic<uint64_t> missedMove { 0 };                  // see encodeMove in the .cpp
+    std::array<std::atomic<uint64_t>, 2> missedMoveOf {};    // per crossover, its latest missed move
     std::array<std::atomic<uint32_t>, 2> missedGestures {};  // per crossover: count << 1 | last was a begin
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterLock)

@@ -423,3 +423,28 @@ TEST_F (FilterLockTest, ASuspendedLockWithoutItsSwitchStaysInert)
     low.setValueNotifyingHost (0.4f);
     EXPECT_NEAR (high.getValue(), 0.5f, tolerance);
 }
+
+TEST_F (FilterLockTest, ASuspensionTakesTheValuesRecordedWithItNotWhatTheParametersHold)
+{
+    // A restore finds parameters that read as their stored values already and does not set
+    // them again; it records them instead. The lock goes by what was recorded.
+    for (const auto recordedOn : { true, false })
+    {
+        SCOPED_TRACE (recordedOn ? "recorded on" : "recorded off");
+        engageAt (0.3f, 0.5f);
+
+        {
+            const FilterLock::ScopedSuspension suspension (processor.filterLock);
+            suspension.record (low, 0.1f);
+            suspension.record (high, 0.6f);
+            suspension.record (lock, recordedOn ? 1.0f : 0.0f);
+            suspension.record (param ("gain"), 0.2f); // not one of the lock's: ignored
+        }
+
+        EXPECT_NEAR (low.getValue(), 0.3f, tolerance) << "recording sets nothing";
+        EXPECT_NEAR (high.getValue(), 0.5f, tolerance);
+
+        low.setValueNotifyingHost (0.2f);
+        EXPECT_NEAR (high.getValue(), recordedOn ? 0.7f : 0.5f, tolerance);
+    }
+}

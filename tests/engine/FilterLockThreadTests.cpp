@@ -219,6 +219,44 @@ TEST_F (FilterLockThreads, AChangeDuringASuspensionIsFollowedWhenItEnds)
     EXPECT_NEAR (high.getValue(), 0.7f, tolerance);
 }
 
+// A host drops a change to the value a parameter already holds. So when the bulk change sets a
+// crossover after another thread's move of it, the move is not brought back when the suspension
+// ends: the host's next change to the value the bulk change set would never arrive.
+TEST_F (FilterLockThreads, AMoveThatTheBulkChangeSetAgainIsNotBroughtBack)
+{
+    engageAt (0.5f, 0.55f);
+
+    {
+        FilterLock::ScopedSuspension suspension (processor.filterLock);
+        std::thread ([this] { low.setValueNotifyingHost (0.45f); }).join();
+        low.setValueNotifyingHost (0.2f);
+        high.setValueNotifyingHost (0.6f);
+    }
+
+    EXPECT_NEAR (low.getValue(), 0.2f, tolerance);
+    EXPECT_NEAR (high.getValue(), 0.6f, tolerance);
+
+    low.setValueNotifyingHost (0.3f);
+    EXPECT_NEAR (high.getValue(), 0.7f, tolerance);
+}
+
+// Another thread moves both crossovers while the bulk change runs; the bulk change sets the
+// second one again after that move, so the first one's move is the one that came after it.
+TEST_F (FilterLockThreads, WhereTheLatestMoveWasSetAgainTheOtherCrossoversIsFollowed)
+{
+    engageAt (0.5f, 0.55f);
+
+    {
+        FilterLock::ScopedSuspension suspension (processor.filterLock);
+        low.setValueNotifyingHost (0.2f);
+        std::thread ([this] { low.setValueNotifyingHost (0.45f); high.setValueNotifyingHost (0.8f); }).join();
+        high.setValueNotifyingHost (0.6f);
+    }
+
+    EXPECT_NEAR (low.getValue(), 0.45f, tolerance);
+    EXPECT_NEAR (high.getValue(), 0.85f, tolerance);
+}
+
 TEST_F (FilterLockThreads, ARestoreRacingACrossoverChangeEndsAsRestoredOrAtTheSpacingOfTheChange)
 {
     // The state to restore: locked at 0.2 and 0.6. The running processor is locked at 0.05.

@@ -776,3 +776,29 @@ INSTANTIATE_TEST_SUITE_P (State, MoveAfterRestoreTest,
                                              MoveAfterRestore { "UnlockedOverLocked", false, true },
                                              MoveAfterRestore { "UnlockedOverUnlocked", false, false }),
                           CaseName());
+
+// The value-tree state skips a stored value that equals the one it last heard of. Another thread
+// may have set the parameter just before, its report still on the way (here: set without one):
+// the restore sets the stored value all the same, and the lock takes the stored spacing.
+TEST (StateWithTheCrossoverLock, AStoredValueIsSetWhereTheValueTreeStateSeesNoChange)
+{
+    auto source = savedProcessor (crossoverPairs[0], true);
+    const auto block = saved (*source);
+    const auto savedLow = source->apvts.getParameter ("crossover-low")->getValue();
+    const auto savedHigh = source->apvts.getParameter ("crossover-high")->getValue();
+
+    FerrinAudioProcessor processor;
+    restore (processor, block);
+
+    auto& low = *processor.apvts.getParameter ("crossover-low");
+    auto& high = *processor.apvts.getParameter ("crossover-high");
+    low.setValue (0.9f);
+    restore (processor, block);
+
+    EXPECT_EQ (low.getValue(), savedLow);
+    EXPECT_EQ (high.getValue(), savedHigh);
+    EXPECT_TRUE (saved (processor) == block);
+
+    low.setValueNotifyingHost (savedLow + 0.05f);
+    EXPECT_NEAR (high.getValue(), savedHigh + 0.05f, 1.0e-6f);
+}

@@ -14,12 +14,16 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 /** Base of the host's objects: one interface, named by its ID, and no reference counting. */
 template <typename Interface>
@@ -270,4 +274,158 @@ private:
 
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+};
+
+/** The parameter changes a host hands to one process call: one value per parameter, at the
+    block's start, in the order they were added. Fixed capacity, so that filling it allocates
+    nothing. Any one thread at a time. */
+class RawParameterChanges final : public HostObject<Steinberg::Vst::IParameterChanges>
+{
+public:
+    RawParameterChanges() : HostObject (Steinberg::Vst::IParameterChanges_iid) {}
+
+    void clear() { count = 0; }
+
+    /** Adds a change of the parameter to the value; false when the block is full. */
+    bool add (Steinberg::Vst::ParamID id, double value)
+    {
+        if (count >= (Steinberg::int32) queues.size())
+            return false;
+
+        queues[(size_t) count++].set (id, value);
+        return true;
+    }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return count; }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return index >= 0 && index < count ? &queues[(size_t) index] : nullptr;
+    }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32& index) override
+    {
+        index = -1;
+        return nullptr; // the plug-in's side never adds to the host's input changes
+    }
+
+private:
+    class Queue final : public HostObject<Steinberg::Vst::IParamValueQueue>
+    {
+    public:
+        Queue() : HostObject (Steinberg::Vst::IParamValueQueue_iid) {}
+
+        void set (Steinberg::Vst::ParamID newId, double newValue) { id = newId; value = newValue; }
+
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override        { return 1; }
+
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Steinberg::Vst::ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return Steinberg::kInvalidArgument;
+
+            sampleOffset = 0;
+            pointValue = value;
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue, Steinberg::int32& index) override
+        {
+            index = -1;
+            return Steinberg::kResultFalse;
+        }
+
+    private:
+        Steinberg::Vst::ParamID id = 0;
+        double value = 0.0;
+    };
+
+    std::array<Queue, 32> queues;
+    Steinberg::int32 count = 0;
+};
+
+/** An instance's component set up and started for processing 32-bit stereo in real time, as a
+    host starts it before its audio thread runs: setupProcessing, both main buses active,
+    setActive, setProcessing. Stopped again at the end. `process` runs one block of silence
+    with the given changes; call it from one thread at a time (the host's audio thread). */
+class RawProcessing
+{
+public:
+    RawProcessing (RawInstance& instanceToRun, double sampleRate, int blockSize)
+        : instance (instanceToRun), numSamples (blockSize)
+    {
+        using namespace Steinberg;
+
+        if (instance.component == nullptr
+            || instance.component->queryInterface (Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor)) != kResultOk
+            || processor == nullptr)
+            return;
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+        if (processor->setupProcessing (setup) != kResultOk)
+            return;
+
+        instance.component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        instance.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+        if (instance.component->setActive (true) != kResultOk)
+            return;
+
+        active = true;
+        processing = processor->setProcessing (true) == kResultOk;
+
+        for (auto& channel : samples)
+            channel.assign ((size_t) blockSize, 0.0f);
+    }
+
+    ~RawProcessing()
+    {
+        if (processing)
+            processor->setProcessing (false);
+
+        if (active)
+            instance.component->setActive (false);
+
+        if (processor != nullptr)
+            processor->release();
+    }
+
+    RawProcessing (const RawProcessing&) = delete;
+    RawProcessing& operator= (const RawProcessing&) = delete;
+
+    bool isRunning() const { return processing; }
+
+    bool process (Steinberg::Vst::IParameterChanges& changes)
+    {
+        using namespace Steinberg;
+
+        for (auto& channel : samples)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+
+        float* inputs[] = { samples[0].data(), samples[1].data() };
+        float* outputs[] = { samples[0].data(), samples[1].data() };
+        Vst::AudioBusBuffers input, output;
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = inputs;
+        output.channelBuffers32 = outputs;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = numSamples;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.inputParameterChanges = &changes;
+        return processor->process (data) == kResultTrue;
+    }
+
+private:
+    RawInstance& instance;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    int numSamples;
+    bool active = false, processing = false;
+    std::array<std::vector<float>, 2> samples;
 };
