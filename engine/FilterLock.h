@@ -28,10 +28,11 @@
     only one thread at a time (the holder of a lock that is tried, never waited for) follows a
     change; a thread that finds it taken leaves a note and returns, and the holder catches up
     with every note before it lets go: it sets the noted crossover again to its reported value
-    and moves the other one (after a bulk change it goes by what the crossover reads, below), so that once both threads stop, the crossovers sit at the
-    recorded spacing and the host has heard both final values. A change that arrives while the
-    holder is busy elsewhere never waits for it. On one thread everything happens at once and
-    in order, exactly as described above.
+    and moves the other one (after a bulk change it goes by what the crossover reads, below),
+    so that once both threads stop, the crossovers sit at the recorded spacing and the host has
+    heard both final values. A change that arrives while the holder is busy elsewhere never
+    waits for it. On one thread everything happens at once and in order, exactly as described
+    above.
 
     A restored state or a recalled preset sets the switch and both crossovers one at a time to
     values that belong together; following each of them would move the other crossover away
@@ -41,11 +42,11 @@
     have changed meanwhile. A move that another thread made meanwhile comes after the bulk
     change: when the suspension ends, the moved crossover is followed, with the spacing just
     taken, if it still reads as that thread's latest report (or else the other crossover, on the
-    same terms, when that thread moved it too). If it reads otherwise, something
-    wrote it after that report: the bulk change, whose value then stands as if the move had come
-    first (a host drops a later change to the value a parameter already holds, so the bulk
-    change's value may well be the newest one the host sent), this object following the other
-    crossover, or a newer move, whose own report is followed in turn.
+    same terms, when that thread moved it too). If it reads otherwise, something wrote it after
+    that report: the bulk change, whose value then stands as if the move had come first (a host
+    drops a later change to the value a parameter already holds, so the bulk change's value may
+    well be the newest one the host sent), this object following the other crossover, or a
+    newer move, whose own report is followed in turn.
 
     The three parameters belong to the processor and must outlive this object.
 */
