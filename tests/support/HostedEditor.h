@@ -55,6 +55,7 @@ protected:
 
         instance.reset();
         MessageLoop::runFor (20);
+        MessageLoop::runPending();
     }
 
     /** Opens the editor in a window of its own at a fixed place on the screen and waits until
@@ -67,12 +68,26 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000))
+        ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }))
             << "the plug-in's view never showed its header panel";
 
         // Then until it has finished drawing.
-        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds(), 5000))
+        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds()))
             << "the plug-in's view kept changing";
+    }
+
+    /** Runs the message loop until what the last input or step caused has finished: the editor
+        on the screen (and the extra area, if any) and the X keyboard focus have stopped changing
+        (see ScreenChanges::runUntilSettled). */
+    void settle (juce::Rectangle<int> alsoWatched = {})
+    {
+        auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+
+        if (! alsoWatched.isEmpty())
+            area = area.isEmpty() ? alsoWatched : area.getUnion (alsoWatched);
+
+        EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, area))
+            << "the screen or the keyboard focus kept changing";
     }
 
     /** The editor as it is on the screen. */
