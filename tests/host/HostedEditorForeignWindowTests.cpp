@@ -167,7 +167,7 @@ protected:
         screen.moveMouseTo (onEditor (editorPosition));
         MessageLoop::runFor (30);
         screen.clickLeftButton();
-        settle();
+        settleFocus();
     }
 
     bool viewGetsTheFocus()
@@ -396,7 +396,7 @@ void HostedEditorForeignWindows::clipboardRequestorVanishes()
         {
             return answered || (answered = XCheckTypedWindowEvent (other, asking, SelectionNotify, &answer) == True);
         })) << "the plug-in did not answer";
-        settle();
+        settleFocus();
     }
 
     ASSERT_EQ (answer.xselection.property, property);

@@ -78,13 +78,13 @@ protected:
         MessageLoop::runFor (100);
     }
 
-    /** Clicks there and waits until the click's effects (a focus moved, a control drawn) are over. */
+    /** Clicks there and waits until the focus that the click may move has stopped moving. */
     void clickAt (juce::Point<int> screenPosition)
     {
         screen.moveMouseTo (screenPosition);
         MessageLoop::runFor (30);
         screen.clickLeftButton();
-        settle();
+        settleFocus();
     }
 
     void clickEditorAt (juce::Point<int> editorPosition)
@@ -95,7 +95,7 @@ protected:
     void typeKey (KeySym symbol)
     {
         screen.typeKey (symbol);
-        settle();
+        settleFocus();
     }
 
     /** Clicks a value label and types into its text editor (without ending the edit). A host
@@ -116,7 +116,7 @@ protected:
             perform (Step::hostTakesFocus);
 
         screen.typeText (text);
-        settle();
+        settleFocus();
     }
 
     /** Types a value into a label and Return, then waits until the parameter shows it. */
@@ -149,7 +149,7 @@ protected:
                 const auto window = (Window) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
                 screen.focusWindow (window);
                 ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == window; }));
-                settle();
+                settleFocus();
                 break;
             }
 

@@ -78,7 +78,8 @@ protected:
 
     /** Runs the message loop until what the last input or step caused has finished: the editor
         on the screen (and the extra area, if any) and the X keyboard focus have stopped changing
-        (see ScreenChanges::runUntilSettled). */
+        (see ScreenChanges::runUntilSettled). Not while a text editor is open in the editor: its
+        caret blinks. */
     void settle (juce::Rectangle<int> alsoWatched = {})
     {
         auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
@@ -88,6 +89,14 @@ protected:
 
         EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, area))
             << "the screen or the keyboard focus kept changing";
+    }
+
+    /** Runs the message loop until the X keyboard focus has stopped moving: after a click or a
+        key, which may open a value label's text editor (whose caret blinks) or move the focus
+        that the next key goes to. The plug-in handles its events on this thread meanwhile. */
+    void settleFocus()
+    {
+        EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, {})) << "the keyboard focus kept moving";
     }
 
     /** The editor as it is on the screen. */
