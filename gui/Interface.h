@@ -70,9 +70,12 @@ public:
     /** The largest image file that an "img" element reads; a larger one counts as missing. */
     static constexpr juce::int64 maxImageFileBytes = 32 * 1024 * 1024;
 
-    /** The most pixels that an image file read by an "img" element may declare (8192 by 8192);
-        one that declares more counts as missing and is not decoded. */
-    static constexpr juce::int64 maxImagePixels = 8192 * 8192;
+    /** The most pixels that an image file read by an "img" element may declare (4096 by 4096);
+        one that declares more counts as missing and is not decoded. The decoders take their
+        memory for all of them at once (up to 9 bytes a pixel, for a progressive JPEG) and
+        their work grows with them: at this limit the costliest file of any format decodes
+        within 256 MB and a few seconds. */
+    static constexpr juce::int64 maxImagePixels = 4096 * 4096;
 
     Interface();
     ~Interface() override;

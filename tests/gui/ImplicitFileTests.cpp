@@ -10,6 +10,7 @@
 #include "tests/support/CraftedImages.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/NotRegularFiles.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/UnreadableFile.h"
 #include "tests/support/Watchdog.h"
 
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -675,14 +678,16 @@ struct DeclaredSizeCase
     Bytes bytes;
 };
 
-// Each just over 8192 by 8192 or far beyond, with little or no image data after the header
+// Each just over 4096 by 4096 or far beyond, with little or no image data after the header
 // (the JPEG's scan is the 7 by 5 one's).
 const DeclaredSizeCase overLimitCases[] {
     { "Png50000By50000", CraftedImages::png (50000, 50000, 0) },
-    { "Png8193By8192", CraftedImages::png (8193, 8192, 0) },
+    { "Png4097By4096", CraftedImages::png (4097, 4096, 0) },
+    { "Png8192By8192", CraftedImages::png (8192, 8192, 0) },
     { "Jpeg65500By1025", jpegDeclaring (65500, 1025) },
     { "Gif65535By65535", CraftedImages::gif (65535, 65535, 2, CraftedImages::gifOnePixel()) },
-    { "Gif8192By8193", CraftedImages::gif (8192, 8193, 2, CraftedImages::gifOnePixel()) },
+    { "Gif4096By4097", CraftedImages::gif (4096, 4097, 2, CraftedImages::gifOnePixel()) },
+    { "Jpeg8192By8192", jpegDeclaring (8192, 8192) },
 };
 
 class ImageOverThePixelLimit : public ::testing::TestWithParam<DeclaredSizeCase> {};
@@ -721,9 +726,9 @@ INSTANTIATE_TEST_SUITE_P (Headers, ImageOverThePixelLimit, ::testing::ValuesIn (
 
 TEST (ImageAtThePixelLimit, IsDecoded)
 {
-    // 8192 by 8192 with the data of no row: the decoder takes its buffer of a byte or more for
+    // 4096 by 4096 with the data of no row: the decoder takes its buffer of a byte or more for
     // each pixel, then finds the data missing, and there is no image.
-    const auto bytes = CraftedImages::png (8192, 8192, 0);
+    const auto bytes = CraftedImages::png (4096, 4096, 0);
     NotRegularFiles::ScratchFolder scratch;
     const auto picture = scratch.folder.getChildFile ("at-the-pixel-limit.png");
     ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
@@ -743,7 +748,7 @@ TEST (ImageAtThePixelLimit, IsDecoded)
 
 TEST (ImageWithinThePixelLimit, OfOneLongSideLoads)
 {
-    // 40000 by 2: a side far longer than 8192 is no reason to refuse an image.
+    // 40000 by 2: a side far longer than 4096 is no reason to refuse an image.
     const auto bytes = CraftedImages::png (40000, 2, 2);
     NotRegularFiles::ScratchFolder scratch;
     const auto picture = scratch.folder.getChildFile ("one-long-side.png");
@@ -799,4 +804,170 @@ TEST (ImageFileThatCannotBeRead, CountsAsMissing)
     EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (7, 5));
     interface.clear();
 }
+} // namespace
+
+//==============================================================================
+// What a file can make the decoders spend, whatever it declares: a PNG chunk of metadata
+// declaring gigabytes (taken and cleared before its data was read), a progressive JPEG of
+// thousands of empty scans (each walks the whole image), a GIF whose every pixel follows a
+// clear code (each cleared the whole code table), and the largest image of each format that the
+// pixel limit lets through, in the ways that cost its decoder most. Each is shown or counts as
+// missing, within 256 MB of allocations (a small file within 2 MB) and a generous time.
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** The sides of the largest square image within the pixel limit. */
+constexpr int limitSide = 4096;
+static_assert ((juce::int64) limitSide * limitSide == vf::gui::Interface::maxImagePixels);
+
+constexpr size_t megabyte = 1024 * 1024;
+
+/** The limit of time for one load: several times the slowest measured on a busy machine (about
+    3 s), and more again under the sanitizers. It says nothing about speed, only that no file
+    takes minutes. */
+constexpr double secondsAllowed = (TAMSEL_ADDRESS_SANITIZER || TAMSEL_THREAD_SANITIZER) ? 150.0 : 30.0;
+
+Bytes textChunk (const char* type, juce::uint32 length) { return CraftedImages::pngChunkDeclaring (type, length); }
+
+/** A 16 by 16 PNG with a real tEXt chunk before its image data. */
+Bytes pngWithText()
+{
+    const char text[] = "Comment\0a picture with a caption";
+    const Bytes data (text, text + sizeof (text) - 1);
+    return CraftedImages::pngOfOneColour (16, 16, 0, 8, false, 0, CraftedImages::pngChunk ("tEXt", data));
+}
+
+/** A 16 by 16 PNG whose ICC profile declares 7 MB (within libpng's own limit of 8 MB) but holds
+    only its header. */
+Bytes pngIccProfileDeclaring7MB()
+{
+    Bytes profileHeader;
+    CraftedImages::appendBigEndian (profileHeader, 7 * 1024 * 1024);
+    profileHeader.resize (132, 0);
+
+    juce::MemoryOutputStream deflated;
+
+    {
+        juce::GZIPCompressorOutputStream zlib (deflated, 9);
+        zlib.write (profileHeader.data(), profileHeader.size());
+    }
+
+    Bytes data { 'i', 'c', 'c', 0, 0 };
+    const auto* start = static_cast<const juce::uint8*> (deflated.getData());
+    data.insert (data.end(), start, start + deflated.getDataSize());
+    return CraftedImages::pngOfOneColour (16, 16, 0, 8, false, 0, CraftedImages::pngChunk ("iCCP", data));
+}
+
+struct DecodeCostCase
+{
+    const char* name;
+    Bytes (*bytes)();
+    bool paddedToTheSizeLimit; ///< zeros after the image up to the file size limit (read and copied, never decoded)
+    int width;                 ///< of the image shown; 0 when the file counts as missing
+    int height;
+    size_t bytesAllowed;
+};
+
+const DecodeCostCase decodeCostCases[] {
+    // Metadata chunks declaring 256 MB, 1 GB and 2 GB, in a file of 44 bytes.
+    { "PngText256MB", [] { return textChunk ("tEXt", 0x10000000); }, false, 0, 0, 2 * megabyte },
+    { "PngText2GB", [] { return textChunk ("tEXt", 0x7FFFFFFF); }, false, 0, 0, 2 * megabyte },
+    { "PngZtxt256MB", [] { return textChunk ("zTXt", 0x10000000); }, false, 0, 0, 2 * megabyte },
+    { "PngZtxt2GB", [] { return textChunk ("zTXt", 0x7FFFFFFF); }, false, 0, 0, 2 * megabyte },
+    { "PngItxt1GB", [] { return textChunk ("iTXt", 0x40000000); }, false, 0, 0, 2 * megabyte },
+    { "PngItxt2GB", [] { return textChunk ("iTXt", 0x7FFFFFFF); }, false, 0, 0, 2 * megabyte },
+    { "PngSplt2GB", [] { return textChunk ("sPLT", 0x7FFFFFFF); }, false, 0, 0, 2 * megabyte },
+    { "PngIccProfileDeclaring7MB", pngIccProfileDeclaring7MB, false, 16, 16, 2 * megabyte },
+    { "PngWithText", pngWithText, false, 16, 16, 2 * megabyte },
+
+    // Progressive JPEGs of the largest size: a DC scan, then empty AC scans of 10 bytes each.
+    { "JpegProgressive100Scans", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, true, 99); }, false, limitSide, limitSide, 256 * megabyte },
+    { "JpegProgressive101Scans", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, true, 100); }, false, 0, 0, 256 * megabyte },
+    { "JpegProgressive1000Scans", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, true, 999); }, false, 0, 0, 256 * megabyte },
+    { "JpegProgressive10000Scans", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, true, 9999); }, false, 0, 0, 256 * megabyte },
+
+    // The largest image of each format, in the ways that cost most, in a file of the largest size.
+    { "PngLargestGrey", [] { return CraftedImages::pngOfOneColour (limitSide, limitSide, 0, 8, false, 0); }, true, limitSide, limitSide, 256 * megabyte },
+    { "PngLargest16BitRgbaInterlacedPaeth", [] { return CraftedImages::pngOfOneColour (limitSide, limitSide, 6, 16, true, 4); }, true, limitSide, limitSide, 256 * megabyte },
+    { "PngLargestOfTheMostRows", [] { return CraftedImages::pngOfOneColour (17, 986895, 6, 8, false, 0); }, true, 17, 986895, 256 * megabyte },
+    { "JpegLargestBaseline", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, false); }, true, limitSide, limitSide, 256 * megabyte },
+    { "JpegLargestProgressive", [] { return CraftedImages::jpegOfOneColour (limitSide, limitSide, 3, true); }, true, limitSide, limitSide, 256 * megabyte },
+    { "JpegLargestOfTheMostRows", [] { return CraftedImages::jpegOfOneColour (257, 65280, 3, true, 9); }, true, 257, 65280, 256 * megabyte },
+    { "GifLargestTransparent", [] { return CraftedImages::gif (limitSide, limitSide, 2, CraftedImages::gifRunOfColourZero (4090), true); }, true, limitSide, limitSide, 256 * megabyte },
+    { "GifLargestClearBeforeEveryPixel", [] { return CraftedImages::gif (limitSide, limitSide, 2, CraftedImages::gifClearBeforeEveryPixel (limitSide * limitSide)); }, true, limitSide, limitSide, 256 * megabyte },
+
+    // Real images: the embedded header and files the framework wrote.
+    { "EmbeddedHeader", [] { return Bytes (BinaryData::Header_png, BinaryData::Header_png + BinaryData::Header_pngSize); }, false, 416, 149, 2 * megabyte },
+    { "FrameworkPng", [] { return bytesOf (pngBytes()); }, false, 7, 5, 2 * megabyte },
+    { "FrameworkJpeg", [] { return bytesOf (jpegBytes()); }, false, 7, 5, 2 * megabyte },
+    { "Gif", [] { return bytesOf (gifBytes()); }, false, 1, 1, 2 * megabyte },
+};
+
+class ImageDecodeCost : public ::testing::TestWithParam<DecodeCostCase>
+{
+protected:
+    void TearDown() override
+    {
+        // The cache keeps what it decoded; the largest images are not kept for the next case.
+        juce::ImageCache::releaseUnusedImages();
+    }
+};
+
+TEST_P (ImageDecodeCost, IsShownOrMissingWithinTheBounds)
+{
+    const auto bytes = GetParam().bytes();
+    NotRegularFiles::ScratchFolder scratch;
+    const auto picture = scratch.folder.getChildFile (juce::String ("decode-cost-") + GetParam().name);
+
+    if (GetParam().paddedToTheSizeLimit)
+        ASSERT_TRUE (writeSparse (picture, CraftedImages::toMemory (bytes), vf::gui::Interface::maxImageFileBytes));
+    else
+        ASSERT_TRUE (picture.replaceWithData (bytes.data(), bytes.size()));
+
+    InspectableInterface interface;
+    size_t bytesAllocated = 0;
+    double seconds = 0;
+
+    {
+        const ScopedWatchdog watchdog (std::string ("decoding ") + GetParam().name, std::chrono::seconds ((int) secondsAllowed * 2));
+        const auto started = Clock::now();
+        const ScopedAllocationCounter allocations;
+        loadNaming (interface, picture);
+        bytesAllocated = allocations.bytes();
+        seconds = std::chrono::duration<double> (Clock::now() - started).count();
+    }
+
+    RecordProperty ("bytesAllocated", std::to_string (bytesAllocated));
+    RecordProperty ("milliseconds", std::to_string ((int) (seconds * 1000)));
+    std::printf ("%s: %zu bytes of %zu, %.3f s\n", GetParam().name, bytesAllocated, bytes.size(), seconds);
+
+    EXPECT_LE (bytesAllocated, GetParam().bytesAllowed);
+    EXPECT_LT (seconds, secondsAllowed);
+
+    auto* image = imageComponentOf (interface);
+    ASSERT_NE (image, nullptr);
+
+    if (GetParam().width == 0)
+    {
+        EXPECT_TRUE (interface.hasOnlyMessage (0, unknownImageWarning + picture.getFullPathName())) << interface.messageTexts().joinIntoString ("|");
+        EXPECT_FALSE (image->getImage().isValid());
+    }
+    else
+    {
+        EXPECT_TRUE (interface.messages.isEmpty()) << interface.messageTexts().joinIntoString ("|");
+        EXPECT_EQ (image->getImage().getBounds(), juce::Rectangle<int> (GetParam().width, GetParam().height));
+
+        // What the decoder made is what the framework's decoder makes of the bytes alone.
+        const auto decoded = juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+        const auto last = decoded.getBounds().getBottomRight() - juce::Point<int> (1, 1);
+
+        for (const auto& at : { juce::Point<int>(), decoded.getBounds().getCentre(), last })
+            EXPECT_EQ (image->getImage().getPixelAt (at.x, at.y), decoded.getPixelAt (at.x, at.y)) << at.toString();
+    }
+
+    interface.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, ImageDecodeCost, ::testing::ValuesIn (decodeCostCases), CaseName());
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -9,8 +10,9 @@
 /**
     Image files made byte by byte, for tests of what happens to files from outside: PNG, GIF
     and JPEG headers that declare any size, and image data that is whole, cut short or damaged.
-    Nothing is compressed: a PNG's image data is kept in stored blocks of its zlib stream, a
-    GIF's codes are written one by one.
+    Small images are not compressed: a PNG's image data is kept in stored blocks of its zlib
+    stream, a GIF's codes are written one by one. Large ones of a single colour are: a PNG's
+    rows are deflated, a JPEG's scans carry no data (the decoder takes every block as zero).
 
     Any thread; allocates the bytes.
 */
@@ -133,6 +135,85 @@ inline Bytes png (juce::uint32 width, juce::uint32 height, juce::uint32 rowsOfDa
     return file;
 }
 
+/** The start of a 1 by 1 greyscale PNG whose second chunk, of the given type, declares the
+    given length and ends after 3 bytes of its data (the file ends there): the decoder meets the
+    declared length before it can see that the data is missing. */
+inline Bytes pngChunkDeclaring (const char* type, juce::uint32 declaredLength)
+{
+    Bytes header;
+    appendBigEndian (header, 1);
+    appendBigEndian (header, 1);
+    append (header, { 8, 0, 0, 0, 0 });
+
+    Bytes file;
+    append (file, { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' });
+    append (file, pngChunk ("IHDR", header));
+    appendBigEndian (file, declaredLength);
+    file.insert (file.end(), type, type + 4);
+    append (file, { 'k', 'e', 'y' });
+    return file;
+}
+
+/** A PNG of width by height of one colour (every sample 0), with all its image data, deflated:
+    of the colour type and bit depth given, Adam7-interlaced or not, every row filtered with the
+    filter given (0 to 4). Optionally a chunk before the image data. */
+inline Bytes pngOfOneColour (juce::uint32 width, juce::uint32 height, int colourType, int bitDepth,
+                             bool interlaced, int filter, const Bytes& chunkBeforeData = {})
+{
+    const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const auto bitsPerPixel = (juce::uint64) samples * (juce::uint64) bitDepth;
+
+    Bytes header;
+    appendBigEndian (header, width);
+    appendBigEndian (header, height);
+    append (header, { bitDepth, colourType, 0, 0, interlaced ? 1 : 0 });
+
+    juce::MemoryOutputStream deflated;
+
+    {
+        juce::GZIPCompressorOutputStream zlib (deflated, 9);
+        std::vector<char> row;
+
+        const auto writeRows = [&] (juce::uint64 rowWidth, juce::uint64 rows)
+        {
+            if (rowWidth == 0 || rows == 0)
+                return;
+
+            row.assign ((size_t) ((rowWidth * bitsPerPixel + 7) / 8 + 1), 0);
+            row[0] = (char) filter;
+
+            for (juce::uint64 y = 0; y < rows; ++y)
+                zlib.write (row.data(), row.size());
+        };
+
+        if (! interlaced)
+        {
+            writeRows (width, height);
+        }
+        else
+        {
+            // Adam7: each pass's first column and row, and its steps.
+            constexpr std::array<std::array<int, 4>, 7> passes { { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 },
+                                                                   { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 },
+                                                                   { 0, 1, 1, 2 } } };
+
+            for (const auto& [x0, y0, dx, dy] : passes)
+                writeRows (width > (juce::uint32) x0 ? (width - (juce::uint32) x0 + (juce::uint32) dx - 1) / (juce::uint32) dx : 0,
+                           height > (juce::uint32) y0 ? (height - (juce::uint32) y0 + (juce::uint32) dy - 1) / (juce::uint32) dy : 0);
+        }
+    }
+
+    const auto* start = static_cast<const juce::uint8*> (deflated.getData());
+
+    Bytes file;
+    append (file, { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' });
+    append (file, pngChunk ("IHDR", header));
+    append (file, chunkBeforeData);
+    append (file, pngChunk ("IDAT", Bytes (start, start + deflated.getDataSize())));
+    append (file, pngChunk ("IEND", {}));
+    return file;
+}
+
 //==============================================================================
 /** GIF codes of the given bit widths, packed from the lowest bit up, as LZW data. */
 inline Bytes gifCodes (const std::vector<std::pair<int, int>>& codesAndWidths)
@@ -156,20 +237,50 @@ inline Bytes gifCodes (const std::vector<std::pair<int, int>>& codesAndWidths)
 }
 
 /** A GIF89a with a logical screen of 1 by 1, a global table of black and white, and one
-    image of width by height: its starting code size, then the LZW data in one sub-block
-    (at most 255 bytes), the empty block and the trailer. */
-inline Bytes gif (int width, int height, int codeSize, const Bytes& lzwData)
+    image of width by height: its starting code size, then the LZW data in sub-blocks of 255
+    bytes (one for at most 255), the empty block and the trailer. With transparent, a graphic
+    control extension before the image makes colour 0 transparent. */
+inline Bytes gif (int width, int height, int codeSize, const Bytes& lzwData, bool transparent = false)
 {
     Bytes file;
     append (file, { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0 });
     append (file, { 0, 0, 0, 0xFF, 0xFF, 0xFF });
+
+    if (transparent)
+        append (file, { '!', 0xF9, 4, 1, 0, 0, 0, 0 });
+
     append (file, { ',', 0, 0, 0, 0 });
     appendLittleEndian16 (file, width);
     appendLittleEndian16 (file, height);
-    append (file, { 0, codeSize, (int) lzwData.size() });
-    append (file, lzwData);
+    append (file, { 0, codeSize });
+
+    for (size_t done = 0; done < lzwData.size();)
+    {
+        const auto length = juce::jmin ((size_t) 255, lzwData.size() - done);
+        file.push_back ((juce::uint8) length);
+        file.insert (file.end(), lzwData.begin() + (std::ptrdiff_t) done, lzwData.begin() + (std::ptrdiff_t) (done + length));
+        done += length;
+    }
+
     append (file, { 0, ';' });
     return file;
+}
+
+/** The LZW data of a run of pixels of colour 0 with a starting code size of 2 in which every
+    pixel after the first comes from a clear code followed by the code of colour 0: the
+    decoder clears its table before each. Six bits a pixel. */
+inline Bytes gifClearBeforeEveryPixel (int pixels)
+{
+    // Four pairs of 3-bit codes fill 3 bytes, which repeat.
+    const auto pattern = gifCodes ({ { 4, 3 }, { 0, 3 }, { 4, 3 }, { 0, 3 }, { 4, 3 }, { 0, 3 }, { 4, 3 }, { 0, 3 } });
+    Bytes bytes;
+    bytes.reserve ((size_t) pixels * 3 / 4 + 4);
+
+    for (int i = 0; i < pixels; i += 4)
+        append (bytes, pattern);
+
+    append (bytes, gifCodes ({ { 5, 3 } }));
+    return bytes;
 }
 
 /** The LZW data of a 1 by 1 image of colour 0 with a starting code size of 2: clear, 0, end. */
@@ -211,5 +322,60 @@ inline int jpegFrameHeaderAt (const Bytes& jpeg)
             return (int) i;
 
     return -1;
+}
+/** A JPEG of width by height of one colour (every coefficient 0) with 1 or 3 components (grey,
+    or YCbCr without subsampling), baseline or progressive, whose scans carry no data: the
+    decoder takes the marker after each as the end of its data and every block as zero. A
+    progressive one has a DC scan of every component and then the given number of AC scans of
+    the first component (10 bytes each). */
+inline Bytes jpegOfOneColour (int width, int height, int components, bool progressive, int extraAcScans = 0)
+{
+    const auto marker = [] (Bytes& bytes, int code, const Bytes& segment)
+    {
+        append (bytes, { 0xFF, code });
+        append (bytes, { (int) (segment.size() + 2) >> 8, (int) (segment.size() + 2) & 0xFF });
+        append (bytes, segment);
+    };
+
+    Bytes file { 0xFF, 0xD8 };
+
+    Bytes quantisation { 0 };
+    quantisation.resize (65, 1);
+    marker (file, 0xDB, quantisation);
+
+    Bytes frame;
+    append (frame, { 8, height >> 8, height & 0xFF, width >> 8, width & 0xFF, components });
+
+    for (int c = 1; c <= components; ++c)
+        append (frame, { c, 0x11, 0 });
+
+    marker (file, progressive ? 0xC2 : 0xC0, frame);
+
+    // One code of one bit in each table: a DC difference of 0, and the end of the block.
+    Bytes tables;
+
+    for (const auto tableClass : { 0x00, 0x10 })
+    {
+        append (tables, { tableClass, 1 });
+        tables.resize (tables.size() + 15, 0);
+        append (tables, { 0 });
+    }
+
+    marker (file, 0xC4, tables);
+
+    Bytes firstScan;
+    append (firstScan, { components });
+
+    for (int c = 1; c <= components; ++c)
+        append (firstScan, { c, 0 });
+
+    append (firstScan, { 0, progressive ? 0 : 63, 0 });
+    marker (file, 0xDA, firstScan);
+
+    for (int i = 0; progressive && i < extraAcScans; ++i)
+        marker (file, 0xDA, Bytes { 1, 1, 0, 1, 63, 0 });
+
+    append (file, { 0xFF, 0xD9 });
+    return file;
 }
 } // namespace CraftedImages
