@@ -201,7 +201,7 @@ TEST_F (Editor, EveryParameterMovesItsControlsAndTheControlsMoveIt)
         const auto normalisedBefore = parameter.getValue();
 
         PlainParameterValues::set (processor, move.id, move.value);
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
         const auto after = take();
 
         int slidersMoved = 0, buttonsMoved = 0, labelsMoved = 0;
@@ -246,7 +246,7 @@ TEST_F (Editor, EveryParameterMovesItsControlsAndTheControlsMoveIt)
                     sliders[(int) i]->setValue (before.sliders[i], juce::sendNotificationSync);
         }
 
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
         EXPECT_FLOAT_EQ (parameter.getValue(), normalisedBefore);
     }
 }
@@ -367,7 +367,7 @@ TEST_F (Editor, TheLedShowsHowFarTheLoudestBandWentPastFullScale)
 TEST_F (Editor, TheTimerRunsOnItsOwn)
 {
     setMeterLevels ({ 0.5f, 0.5f, 0.5f, 0.25f, 0.25f, 0.25f });
-    EXPECT_TRUE (MessageLoop::runUntil ([this] { return find<MeterComponent> ("meter-mid")->getValueA() == 0.5f; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([this] { return find<MeterComponent> ("meter-mid")->getValueA() == 0.5f; }));
 }
 
 TEST_F (Editor, ATickRepaintsOnlyTheWidgetsWhoseValuesChanged)
@@ -442,7 +442,7 @@ TEST_F (Editor, OnlyThePresetsButtonOpensTheMenu)
     auto* presets = find<SmallButton> ("presets");
     ASSERT_NE (presets, nullptr);
     presets->triggerClick();
-    EXPECT_TRUE (MessageLoop::runUntil ([] { return menuIsOpen(); }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([] { return menuIsOpen(); }));
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_FALSE (menuIsOpen());
 }
@@ -482,7 +482,7 @@ TEST_F (Editor, ChoosingAPresetRecallsItThroughTheParameters)
     ASSERT_NE (menu, nullptr);
 
     pickItem (*menu, 4);
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::getAll (processor) == expected; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::getAll (processor) == expected; }));
     EXPECT_FALSE (menuIsOpen());
     EXPECT_FALSE (host.changes.empty()) << "the host hears about the recall";
 }
@@ -499,12 +499,12 @@ TEST_F (Editor, AMenuLeftOpenOutlivesItsEditorAndItsProcessorSafely)
         auto* menu = openPresetMenu (*editor, interface());
         ASSERT_NE (menu, nullptr);
         editor.reset();
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
 
         FerrinAudioProcessor reference;
         reference.presets.getPreset (1)->applyTo (reference.apvts);
         pickItem (*menu, 2);
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::getAll (processor) == PlainParameterValues::getAll (reference); }, 2000));
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::getAll (processor) == PlainParameterValues::getAll (reference); }));
     }
 
     // Editor and processor go: picking from the menu does nothing.
@@ -517,8 +517,7 @@ TEST_F (Editor, AMenuLeftOpenOutlivesItsEditorAndItsProcessorSafely)
     other.reset();
 
     pickItem (*menu, 5);
-    MessageLoop::runFor (50);
-    EXPECT_FALSE (menuIsOpen());
+    EXPECT_TRUE (MessageLoop::runUntil ([] { return ! menuIsOpen(); })) << "the menu stayed open";
 }
 
 //==============================================================================

@@ -34,7 +34,7 @@ protected:
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
     }
 
     float on() const { return processor.apvts.getRawParameterValue ("on")->load(); }

@@ -90,7 +90,7 @@ TEST_F (PlugInAttachments, SliderFollowsAutomationFromAnotherThreadOnceTheMessag
     // Nothing reaches the control off the message thread.
     EXPECT_EQ (slider.getValue(), 0.0);
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return std::abs (slider.getValue() - 250.0) < 1.0e-3; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return std::abs (slider.getValue() - 250.0) < 1.0e-3; }));
 }
 
 TEST_F (PlugInAttachments, CrossoverLockMovesTheOtherSliderOnlyThroughTheMessageLoop)
@@ -109,7 +109,7 @@ TEST_F (PlugInAttachments, CrossoverLockMovesTheOtherSliderOnlyThroughTheMessage
     ASSERT_GT (highNow, highBefore + 100.0f);
     EXPECT_EQ (high.getValue(), highBefore);
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return std::abs (high.getValue() - highNow) < 1.0e-2; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return std::abs (high.getValue() - highNow) < 1.0e-2; }));
     EXPECT_NEAR (find<juce::Slider> ("low").getValue(), 1000.0, 1.0e-2);
 }
 
@@ -194,7 +194,7 @@ TEST_F (PlugInAttachments, ToggleFollowsTheSwitchAndAClickSetsIt)
 
     host.clear();
     button.triggerClick();
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::get (processor, "hardknee") < 0.5f; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return PlainParameterValues::get (processor, "hardknee") < 0.5f; }));
     EXPECT_EQ (host.countGestures (parameter ("hardknee"), true), 1);
     EXPECT_FALSE (button.getToggleState());
 }
@@ -349,7 +349,7 @@ TEST_F (ButtonGroups, ThreeRadiosShareOneGroupThatFollowsTheParameter)
     auto& parameter = *processor.apvts.getParameter ("choice");
     host.clear();
     radio (2).triggerClick();
-    EXPECT_TRUE (MessageLoop::runUntil ([this] { return choice() == 2.0f; }, 2000));
+    EXPECT_TRUE (MessageLoop::runUntil ([this] { return choice() == 2.0f; }));
     EXPECT_EQ (host.countGestures (parameter, true), 1);
     EXPECT_EQ (host.countGestures (parameter, false), 1);
     EXPECT_EQ (onStates(), "001");
@@ -361,7 +361,7 @@ TEST_F (ButtonGroups, ThreeRadiosShareOneGroupThatFollowsTheParameter)
     // A click on the radio that is on changes nothing and sends no gesture.
     host.clear();
     radio (1).triggerClick();
-    MessageLoop::runFor (50);
+    MessageLoop::runPending();
     EXPECT_EQ (choice(), 1.0f);
     EXPECT_EQ (host.countGestures (parameter, true), 0);
 }
@@ -376,8 +376,8 @@ TEST_F (ButtonGroups, ValuesThatTheParameterDoesNotHoldLeaveEveryButtonOff)
     // A click sets the nearest legal value, which is not the button's own: it shows off.
     radio (2).triggerClick();
     auto* level = processor.apvts.getParameter ("level");
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return level->convertFrom0to1 (level->getValue()) == 0.5f; }, 2000));
-    MessageLoop::runFor (20);
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return level->convertFrom0to1 (level->getValue()) == 0.5f; }));
+    MessageLoop::runPending();
     EXPECT_FALSE (radio (2).getToggleState());
 }
 
@@ -407,7 +407,7 @@ protected:
     void click (int i)
     {
         radio (i).triggerClick();
-        MessageLoop::runFor (50);
+        MessageLoop::runPending();
     }
 };
 

@@ -215,7 +215,7 @@ TEST_F (BuiltInElements, ComboDefaultSelectsWithoutNotification)
 
     auto& combo = find<juce::ComboBox> ("e");
     combo.addListener (&counter);
-    MessageLoop::runFor (20);
+    MessageLoop::runPending();
 
     EXPECT_EQ (combo.getSelectedId(), 2);
     EXPECT_EQ (find<juce::ComboBox> ("f").getSelectedId(), 0);
@@ -356,7 +356,7 @@ TEST_F (BuiltInElements, ButtonEventsReachTheSinkOnce)
 
     find<juce::TextButton> ("b").triggerClick();
     find<juce::ToggleButton> ("t").triggerClick();
-    MessageLoop::runFor (30);
+    MessageLoop::runPending();
     EXPECT_EQ (sink.events, juce::StringArray ("loaded", "click b", "click t"));
 }
 
@@ -405,7 +405,7 @@ TEST_P (GroupBinding, MakesAGroupMemberOrAnOnOffButton)
     {
         // The member for value 1 sets the parameter to 1 and is the only one on.
         second.triggerClick();
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
         EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("choice")->load(), 1.0f);
         EXPECT_TRUE (second.getToggleState());
         EXPECT_FALSE (first.getToggleState());
@@ -413,7 +413,7 @@ TEST_P (GroupBinding, MakesAGroupMemberOrAnOnOffButton)
     else
     {
         first.triggerClick();
-        MessageLoop::runFor (20);
+        MessageLoop::runPending();
         EXPECT_GT (processor.apvts.getRawParameterValue ("on")->load(), 0.5f);
     }
 }

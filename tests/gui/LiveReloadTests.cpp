@@ -30,7 +30,7 @@ protected:
 
     bool waitFor (const std::function<bool()>& condition)
     {
-        return MessageLoop::runUntil (condition, 3000);
+        return MessageLoop::runUntil (condition);
     }
 
     bool shows (const juce::String& id) { return interface.findComponentById (&interface, id) != nullptr; }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 // After every framework header: Xlib's macros would clash with their names.
+#include "tests/support/ScreenChanges.h"
 #include "tests/support/XScreen.h"
 
 namespace
@@ -98,9 +99,11 @@ TEST (FirstEditor, OpensNoSystemFontFileAndTheRecorderSeesALookUpThatDoes)
         return screen.grab (area).getPixelAt (0, 0).getARGB();
     };
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return headerPixel() == 0xFF424242u; }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return headerPixel() == 0xFF424242u; }))
         << "the plug-in's view never showed its header panel";
-    MessageLoop::runFor (100);   // a few ticks of the meters' timer
+    // Until it has finished drawing, through several ticks of the meters' timer.
+    EXPECT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds()))
+        << "the plug-in's view kept changing";
     EXPECT_EQ (FileOpenRecorder::count(), 0) << "showing the editor opened:" << listOfOpened();
 
     editor.reset();

@@ -184,12 +184,12 @@ protected:
         screen.moveMouseTo (onEditor (editorPosition));
         MessageLoop::runFor (30);
         screen.clickLeftButton();
-        MessageLoop::runFor (150);
+        settleFocus();
     }
 
     bool viewGetsTheFocus()
     {
-        return MessageLoop::runUntil ([this] { return screen.focusedWindow() == view; }, 5000);
+        return MessageLoop::runUntil ([this] { return screen.focusedWindow() == view; });
     }
 
     /** Runs the message loop while the plug-in processes at least a second of audio more. */
@@ -278,9 +278,9 @@ protected:
 void HostedEditorForeignWindows::focusedWindowVanishes()
 {
     auto focus = makeFocusedWindow();
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }, 5000));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }));
     screen.moveMouseTo (onEditor (rangeKnobCentre));
-    MessageLoop::runFor (100);
+    settle();
 
     int vanished = 0;
     XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
@@ -298,7 +298,7 @@ void HostedEditorForeignWindows::focusedWindowVanishes()
         const FatalXErrors fatal;
         screen.clickLeftButton();
         EXPECT_TRUE (viewGetsTheFocus()) << "the click did not give the editor the focus";
-        MessageLoop::runFor (100);
+        settle();
     }
 
     XReplyHook::stop();
@@ -311,9 +311,9 @@ void HostedEditorForeignWindows::focusedWindowVanishes()
 void HostedEditorForeignWindows::hostWindowIsHidden()
 {
     const auto focus = makeFocusedWindow();
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }, 5000));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == focus; }));
     screen.moveMouseTo (onEditor (rangeKnobCentre));
-    MessageLoop::runFor (100);
+    settle();
 
     bool hidden = false;
     XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
@@ -333,14 +333,14 @@ void HostedEditorForeignWindows::hostWindowIsHidden()
     {
         const FatalXErrors fatal;
         screen.clickLeftButton();
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return hidden; }, 5000)) << "the plug-in never looked whether its view is shown";
-        MessageLoop::runFor (200);
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return hidden; })) << "the plug-in never looked whether its view is shown";
+        settle();
     }
 
     XReplyHook::stop();
     XMapWindow (other, hostWindow);
     XSync (other, False);
-    ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000));
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }));
     clickEditorAt (rangeKnobCentre);
     EXPECT_TRUE (viewGetsTheFocus()) << "a click did not give the editor the focus once it was shown again";
 }
@@ -355,7 +355,7 @@ void HostedEditorForeignWindows::windowOnTheKeysWayVanishes()
     const auto between = makeWindow (hostWindow, editor->getLocalBounds(), true);
     XReparentWindow (other, viewParent, between, 0, 0);
     XSync (other, False);
-    MessageLoop::runFor (100);
+    settle();
     clickEditorAt (rangeKnobCentre);
     ASSERT_TRUE (viewGetsTheFocus());
 
@@ -375,8 +375,8 @@ void HostedEditorForeignWindows::windowOnTheKeysWayVanishes()
     {
         const FatalXErrors fatal;
         screen.typeKey (XK_Return);
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; }, 5000)) << "the plug-in did not pass the key on";
-        MessageLoop::runFor (200);
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; })) << "the plug-in did not pass the key on";
+        settle();
     }
 
     XReplyHook::stop();
@@ -384,7 +384,7 @@ void HostedEditorForeignWindows::windowOnTheKeysWayVanishes()
     clickEditorAt (rangeKnobCentre);
     ASSERT_TRUE (viewGetsTheFocus());
     screen.typeKey (XK_Return);
-    EXPECT_TRUE (MessageLoop::runUntil ([this] { return hostKeys.keyCodes.contains (returnKey); }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([this] { return hostKeys.keyCodes.contains (returnKey); }))
         << "a key the editor does not use no longer reaches the host";
 }
 
@@ -400,7 +400,7 @@ void HostedEditorForeignWindows::frameAboveTheHostVanishes()
     const auto elsewhere = makeWindow (root, { 1200, 950, 10, 10 }, false);
     XReparentWindow (other, hostWindow, frame, 0, 0);
     XSync (other, False);
-    MessageLoop::runFor (200);
+    settle();
 
     const auto button = onEditor (presetsButtonCentre);
     const juce::Rectangle<int> besideThePointer (hostArea.getRight() + 5, button.y + 10, 30, 30);
@@ -408,9 +408,9 @@ void HostedEditorForeignWindows::frameAboveTheHostVanishes()
     MessageLoop::runFor (50);
     const auto withoutMenu = screen.grab (besideThePointer);
     screen.clickLeftButton();
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }))
         << "no menu appeared";
-    MessageLoop::runFor (100);
+    settle (besideThePointer);
 
     bool vanished = false;
     XReplyHook::watch (view, [&] (const XReplyHook::Reply& reply)
@@ -429,8 +429,8 @@ void HostedEditorForeignWindows::frameAboveTheHostVanishes()
         const FatalXErrors fatal;
         XMoveWindow (other, elsewhere, 1201, 950);
         XSync (other, False);
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; }, 5000)) << "the plug-in did not look for the windows above its view";
-        MessageLoop::runFor (200);
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return vanished; })) << "the plug-in did not look for the windows above its view";
+        settle (besideThePointer);
     }
 
     XReplyHook::stop();
@@ -438,10 +438,10 @@ void HostedEditorForeignWindows::frameAboveTheHostVanishes()
     XReparentWindow (other, hostWindow, newFrame, 0, 0);
     XSync (other, False);
     screen.moveMouseTo (onEditor (rangeKnobCentre));   // off the menu, which stays while the pointer is over it
-    MessageLoop::runFor (200);
+    settle (besideThePointer);
     XMoveWindow (other, newFrame, hostArea.getX(), hostArea.getY() + 1);
     XSync (other, False);
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (withoutMenu, screen.grab (besideThePointer)).isEmpty(); }))
         << "moving the host's frame did not dismiss the menu";
 }
 
@@ -458,14 +458,14 @@ void HostedEditorForeignWindows::clipboardRequestorVanishes()
     const auto labelArea = rangeLabelText + editor->getScreenPosition();
     const auto label = screen.grab (labelArea);
     clickEditorAt (rangeLabelCentre);
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (label, screen.grab (labelArea)).isEmpty(); }, 5000))
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (label, screen.grab (labelArea)).isEmpty(); }))
         << "the label's text editor did not open";
     screen.typeKeyWithControl (XK_c);
     ASSERT_TRUE (MessageLoop::runUntil ([&]
     {
         const auto owner = XGetSelectionOwner (other, clipboard);
         return owner != None && owner != ownerBefore;
-    }, 5000)) << "the plug-in did not take the clipboard";
+    })) << "the plug-in did not take the clipboard";
 
     const auto gone = makeWindow (root, { 0, 0, 1, 1 }, false);
     const auto asking = makeWindow (root, { 0, 0, 1, 1 }, false);
@@ -481,8 +481,8 @@ void HostedEditorForeignWindows::clipboardRequestorVanishes()
         ASSERT_TRUE (MessageLoop::runUntil ([&]
         {
             return answered || (answered = XCheckTypedWindowEvent (other, asking, SelectionNotify, &answer) == True);
-        }, 5000)) << "the plug-in did not answer";
-        MessageLoop::runFor (200);
+        })) << "the plug-in did not answer";
+        settleFocus();
     }
 
     ASSERT_EQ (answer.xselection.property, property);

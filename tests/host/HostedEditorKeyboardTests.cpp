@@ -78,12 +78,13 @@ protected:
         MessageLoop::runFor (100);
     }
 
+    /** Clicks there and waits until the focus that the click may move has stopped moving. */
     void clickAt (juce::Point<int> screenPosition)
     {
         screen.moveMouseTo (screenPosition);
         MessageLoop::runFor (30);
         screen.clickLeftButton();
-        MessageLoop::runFor (150);
+        settleFocus();
     }
 
     void clickEditorAt (juce::Point<int> editorPosition)
@@ -94,7 +95,7 @@ protected:
     void typeKey (KeySym symbol)
     {
         screen.typeKey (symbol);
-        MessageLoop::runFor (100);
+        settleFocus();
     }
 
     /** Clicks a value label and types into its text editor (without ending the edit). A host
@@ -108,14 +109,14 @@ protected:
         const auto before = screen.grab (area);
         clickEditorAt (labelCentre);
 
-        ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (area)).isEmpty(); }, 5000))
+        ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (area)).isEmpty(); }))
             << "the label's text editor did not open";
 
         if (hostAnswersTheClick)
             perform (Step::hostTakesFocus);
 
         screen.typeText (text);
-        MessageLoop::runFor (100);
+        settleFocus();
     }
 
     /** Types a value into a label and Return, then waits until the parameter shows it. */
@@ -130,7 +131,7 @@ protected:
         typeKey (XK_Return);
         auto& typedInto = parameterNamed (parameter);
 
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return typedInto.getCurrentValueAsText() == expected; }, 5000))
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return typedInto.getCurrentValueAsText() == expected; }))
             << parameter << " shows " << typedInto.getCurrentValueAsText() << " after typing " << text;
     }
 
@@ -147,8 +148,8 @@ protected:
             {
                 const auto window = (Window) (juce::pointer_sized_uint) hostWindow.getWindowHandle();
                 screen.focusWindow (window);
-                ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == window; }, 5000));
-                MessageLoop::runFor (100);
+                ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == window; }));
+                settleFocus();
                 break;
             }
 
@@ -197,7 +198,7 @@ TEST_P (HostedEditorTyping, ATypedValueReachesTheParameter)
     typeKey (XK_Return);
     auto& range = parameterNamed ("Range");
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return range.getCurrentValueAsText() == "-30.0 dB"; }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return range.getCurrentValueAsText() == "-30.0 dB"; }))
         << "Range shows " << range.getCurrentValueAsText() << " after typing -30";
     EXPECT_TRUE (hostKeys.keyCodes.isEmpty()) << "the keys typed into the editor reached the host";
 }
@@ -255,7 +256,7 @@ TEST_P (HostedEditorKeys, AKeyTheEditorDoesNotUseReachesTheHost)
     EXPECT_TRUE (hostKeys.keyCodes.isEmpty()) << "a key reached the host before the one pressed for it";
 
     typeKey (use.key);
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return ! hostKeys.keyCodes.isEmpty(); }, 5000)) << "the key did not reach the host";
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return ! hostKeys.keyCodes.isEmpty(); })) << "the key did not reach the host";
 
     ASSERT_EQ (hostKeys.keyCodes.size(), 1);
     EXPECT_EQ (hostKeys.keyCodes.getFirst(), use.hostKeyCode);
@@ -313,24 +314,28 @@ TEST (HostWindowFocus, AComponentThatTookTheFocusBeforeTheFocusInNoticeKeepsIt)
 
     auto handleNoticesUntil = [&] (const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 10 && ! done(); ++attempt)
-            moveThePointer();
-
-        return done();
+        return done() || MessageLoop::runUntil ([&] { moveThePointer(); return done(); });
     };
 
     // The window gets the X focus, and with it its first editor the keyboard focus.
-    MessageLoop::runFor (200);
-    screen.focusWindow ((Window) (juce::pointer_sized_uint) window.getWindowHandle());
+    const auto windowId = (Window) (juce::pointer_sized_uint) window.getWindowHandle();
+    const auto otherWindowId = (Window) (juce::pointer_sized_uint) otherWindow.getWindowHandle();
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.isViewable (windowId) && screen.isViewable (otherWindowId); }))
+        << "the windows were never shown";
+    screen.focusWindow (windowId);
     ASSERT_TRUE (handleNoticesUntil ([&] { return first.hasKeyboardFocus (false); }));
 
     // The window loses the X focus, then its second editor takes it (and the X focus) at once.
-    screen.focusWindow ((Window) (juce::pointer_sized_uint) otherWindow.getWindowHandle());
+    screen.focusWindow (otherWindowId);
     ASSERT_TRUE (handleNoticesUntil ([&] { return ! first.hasKeyboardFocus (false); }));
     second.grabKeyboardFocus();
     ASSERT_TRUE (second.hasKeyboardFocus (false));
 
-    // Then the window's focus-in notice arrives (within a few of the pointer's moves).
+    // Then the window's focus-in notice arrives: the server has given the window the focus, so
+    // the notice is on its way, and comes in with one of the pointer's moves after that.
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.focusedWindow() == windowId; }))
+        << "the window never got the X focus back";
+
     for (int move = 0; move < 3; ++move)
         moveThePointer();
     EXPECT_TRUE (second.hasKeyboardFocus (false)) << "the window gave the focus back to the component that had it before";
@@ -354,8 +359,9 @@ TEST_F (HostedEditorKeyboard, ThePresetMenuTakesArrowKeys)
     const auto before = screen.grab (besideThePointer);
     clickAt (button);
 
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (besideThePointer)).isEmpty(); }))
         << "no menu appeared";
+    settle (besideThePointer);   // the menu drawn, and the keyboard focus where the menu put it
 
     // Two steps down reach a factory preset ("Default" is first), whichever item the pointer
     // had lit; each factory preset sets Range or Release away from the defaults.
@@ -363,7 +369,7 @@ TEST_F (HostedEditorKeyboard, ThePresetMenuTakesArrowKeys)
     typeKey (XK_Down);
     typeKey (XK_Return);
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return range.getValue() != rangeBefore || release.getValue() != releaseBefore; }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return range.getValue() != rangeBefore || release.getValue() != releaseBefore; }))
         << "the menu did not take the keys";
     EXPECT_TRUE (hostKeys.keyCodes.isEmpty()) << "the menu's keys reached the host";
 }

@@ -53,7 +53,7 @@ TEST_F (HostedEditor, OpensAt540By380AndKeepsItsSize)
 
     // The host asks for more room; a plug-in view that cannot resize keeps its size.
     editor->setSize (700, 500);
-    MessageLoop::runFor (50);
+    settle();
     EXPECT_EQ (editor->getChildComponent (0)->getWidth(), 540);
     EXPECT_EQ (editor->getChildComponent (0)->getHeight(), 380);
 }
@@ -68,9 +68,9 @@ TEST_F (HostedEditor, AKnobAndItsLabelFollowAParameterMovedByTheHost)
 
     // The knob and the value label below it both change (the area is then more than the
     // knob's 38 pixels high), and nothing else does.
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, grab()).getHeight() > 40; }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, grab()).getHeight() > 40; }))
         << "knob and label: " << differences (before, grab()).toString();
-    MessageLoop::runFor (100);
+    settle();
 
     const auto changed = differences (before, grab());
     EXPECT_TRUE (attackKnobAndLabel.contains (changed)) << changed.toString();
@@ -98,8 +98,8 @@ TEST_F (HostedEditor, DraggingAKnobIsOneGestureForTheHost)
     }
 
     screen.pressLeftButton (false);
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return host.ends.load() > 0; }, 5000));
-    MessageLoop::runFor (100);
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return host.ends.load() > 0; }));
+    settle();
 
     EXPECT_EQ (host.starts.load(), 1);
     EXPECT_EQ (host.ends.load(), 1);
@@ -142,7 +142,7 @@ TEST_F (HostedEditor, APresetMenuLeftOpenGoesAwayWithThePlugIn)
     screen.pressLeftButton (false);
 
     // Moving away from the button keeps the menu (no item is under the pointer once it leaves).
-    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return ! differences (before, screen.grab (besideThePointer)).isEmpty(); }))
         << "no menu appeared";
 
     // Close the editor, then unload the plug-in with the menu still open.
@@ -151,6 +151,6 @@ TEST_F (HostedEditor, APresetMenuLeftOpenGoesAwayWithThePlugIn)
     instance->releaseResources();
     instance.reset();
 
-    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, screen.grab (besideThePointer)).isEmpty(); }, 5000))
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return differences (before, screen.grab (besideThePointer)).isEmpty(); }))
         << "the menu stayed on screen after the plug-in went";
 }

@@ -30,9 +30,6 @@ const juce::Rectangle<int> attackKnobAndLabel { 186, 134, 64, 53 };
 const juce::Point<int> hardKneeBox { 66, 266 };
 const juce::Point<int> headerPanelPoint { 270, 22 };
 
-// How long an editor gets to show a change: far more than it needs when its events arrive.
-constexpr int patience = 3000;
-
 enum class Action { closeEditor, deleteInstance, openEditor };
 
 struct Step
@@ -124,9 +121,9 @@ protected:
         slot.editor->setVisible (true);
 
         const auto header = juce::Rectangle<int> (1, 1) + slot.place + headerPanelPoint;
-        ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.grab (header).getPixelAt (0, 0).getARGB() == 0xFF424242u; }, 5000))
+        ASSERT_TRUE (MessageLoop::runUntil ([&] { return screen.grab (header).getPixelAt (0, 0).getARGB() == 0xFF424242u; }))
             << "the plug-in's view never showed its header panel";
-        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, slot.editor->getScreenBounds(), 5000))
+        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, slot.editor->getScreenBounds()))
             << "the plug-in's view kept changing";
     }
 
@@ -149,7 +146,20 @@ protected:
             case Action::openEditor:     openEditor (slot); break;
         }
 
-        MessageLoop::runFor (20);
+        settle();
+    }
+
+    /** Runs the message loop until the editors still open and the X keyboard focus have stopped
+        changing (see ScreenChanges::runUntilSettled). */
+    void settle()
+    {
+        juce::Rectangle<int> area;
+
+        for (const auto& slot : slots)
+            if (slot.editor != nullptr)
+                area = area.isEmpty() ? slot.editor->getScreenBounds() : area.getUnion (slot.editor->getScreenBounds());
+
+        EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, area)) << "the editors or the keyboard focus kept changing";
     }
 
     /** The host moves Attack, which the knob and its label show; then a click on "Hard knee"
@@ -163,7 +173,7 @@ protected:
         auto& attack = parameterNamed (*slot.instance, "Attack");
         attack.setValueNotifyingHost (attack.getValue() < 0.5f ? 0.8f : 0.2f);
 
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return ! ScreenChanges::differences (before, screen.grab (knobArea)).isEmpty(); }, patience))
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return ! ScreenChanges::differences (before, screen.grab (knobArea)).isEmpty(); }))
             << "editor " << index << " did not show Attack as the host set it";
 
         auto& hardKnee = parameterNamed (*slot.instance, "Hard knee");
@@ -175,7 +185,7 @@ protected:
         MessageLoop::runFor (20);
         screen.pressLeftButton (false);
 
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return (hardKnee.getValue() >= 0.5f) != wasOn; }, patience))
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return (hardKnee.getValue() >= 0.5f) != wasOn; }))
             << "editor " << index << " did not take a click on \"Hard knee\"";
     }
 

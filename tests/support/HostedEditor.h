@@ -55,6 +55,7 @@ protected:
 
         instance.reset();
         MessageLoop::runFor (20);
+        MessageLoop::runPending();
     }
 
     /** Opens the editor in a window of its own at a fixed place on the screen and waits until
@@ -67,12 +68,35 @@ protected:
         editor->addToDesktop (0);
         editor->setVisible (true);
 
-        ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }, 5000))
+        ASSERT_TRUE (MessageLoop::runUntil ([this] { return pixel (headerPanelPoint) == 0xFF424242u; }))
             << "the plug-in's view never showed its header panel";
 
         // Then until it has finished drawing.
-        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds(), 5000))
+        ASSERT_TRUE (ScreenChanges::runUntilStill (screen, editor->getScreenBounds()))
             << "the plug-in's view kept changing";
+    }
+
+    /** Runs the message loop until what the last input or step caused has finished: the editor
+        on the screen (and the extra area, if any) and the X keyboard focus have stopped changing
+        (see ScreenChanges::runUntilSettled). Not while a text editor is open in the editor: its
+        caret blinks. */
+    void settle (juce::Rectangle<int> alsoWatched = {})
+    {
+        auto area = editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+
+        if (! alsoWatched.isEmpty())
+            area = area.isEmpty() ? alsoWatched : area.getUnion (alsoWatched);
+
+        EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, area))
+            << "the screen or the keyboard focus kept changing";
+    }
+
+    /** Runs the message loop until the X keyboard focus has stopped moving: after a click or a
+        key, which may open a value label's text editor (whose caret blinks) or move the focus
+        that the next key goes to. The plug-in handles its events on this thread meanwhile. */
+    void settleFocus()
+    {
+        EXPECT_TRUE (ScreenChanges::runUntilSettled (screen, {})) << "the keyboard focus kept moving";
     }
 
     /** The editor as it is on the screen. */

@@ -10,7 +10,10 @@
 /** The X server as a user sees it: what is on screen, and a mouse and a keyboard driven through
     the XTEST extension, so that a plug-in's own window (which the host only embeds) gets real
     input.
-    A connection of its own, separate from the framework's. Message thread only. */
+    A connection of its own, separate from the framework's. Each input or focus request returns
+    once the server has carried it out (XSync): the events it makes are then queued for their
+    windows before anything that this process asks of the server, or another client does, after
+    it, however busy the machine. Message thread only. */
 class XScreen
 {
 public:
@@ -43,9 +46,13 @@ public:
         if (pixels == nullptr)
             return image;
 
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xFF000000u | (XGetPixel (pixels, x, y) & 0xFFFFFFu))));
+        {
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    data.setPixelColour (x, y, juce::Colour ((juce::uint32) (0xFF000000u | (XGetPixel (pixels, x, y) & 0xFFFFFFu))));
+        }
 
         XDestroyImage (pixels);
         return image;
@@ -54,13 +61,13 @@ public:
     void moveMouseTo (juce::Point<int> screenPosition) const
     {
         XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
     }
 
     void pressLeftButton (bool down) const
     {
         XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
     }
 
     /** A quick click: the press and the release reach the server together, so a window reads
@@ -69,7 +76,7 @@ public:
     {
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
     }
 
     /** Presses and releases the key that types the symbol (an X keysym such as XK_space). */
@@ -78,7 +85,7 @@ public:
         const auto code = XKeysymToKeycode (display, symbol);
         XTestFakeKeyEvent (display, code, True, CurrentTime);
         XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
     }
 
     /** Presses and releases a key while Control is held (Control and C copy, for example). */
@@ -88,7 +95,7 @@ public:
         XTestFakeKeyEvent (display, control, True, CurrentTime);
         typeKey (symbol);
         XTestFakeKeyEvent (display, control, False, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
     }
 
     /** Types text made of digits, '-', '.' and spaces, one key after the other. */
@@ -103,7 +110,14 @@ public:
     void focusWindow (Window window) const
     {
         XSetInputFocus (display, window, RevertToParent, CurrentTime);
-        XFlush (display);
+        XSync (display, False);
+    }
+
+    /** Whether the window is mapped with all its ancestors (it can take the focus and be seen). */
+    bool isViewable (Window window) const
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }
 
     /** The window that has the keyboard focus. */
