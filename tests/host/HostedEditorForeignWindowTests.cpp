@@ -514,7 +514,7 @@ void HostedEditorForeignWindows::windowAroundTheViewIsDestroyed (Window aroundTh
         {
             // The plug-in hears that its window died. Within a second of audio it has read the
             // errors of what it asked before; in the second after, it asks nothing about it.
-            EXPECT_TRUE (MessageLoop::runUntil ([] { return XReplyHook::windowsDestroyNotifyRead(); }, 10000))
+            EXPECT_TRUE (MessageLoop::runUntil ([] { return XReplyHook::windowsDestroyNotifyRead(); }))
                 << "the plug-in never read that its window was destroyed";
             EXPECT_TRUE (runWithASecondOfAudio());
             const auto errorsBefore = XReplyHook::errorsCounted();
@@ -541,7 +541,7 @@ void HostedEditorForeignWindows::hostWindowVanishesBetweenKeyPressAndRelease()
         const FatalXErrors fatal;
         XTestFakeKeyEvent (other, space, True, CurrentTime);
         XSync (other, False);
-        EXPECT_TRUE (MessageLoop::runUntil ([this] { return hostKeys.keyCodes.contains (spaceKey); }, 5000))
+        EXPECT_TRUE (MessageLoop::runUntil ([this] { return hostKeys.keyCodes.contains (spaceKey); }))
             << "the plug-in did not pass the key's press on";
 
         XDestroyWindow (other, hostWindow);
@@ -598,7 +598,7 @@ void HostedEditorForeignWindows::dragSourceHasVanished()
         const FatalXErrors fatal;
         drag (gone);
         drag (living);
-        EXPECT_TRUE (MessageLoop::runUntil ([&] { return XCheckTypedWindowEvent (other, living, ClientMessage, &answer) == True; }, 5000))
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return XCheckTypedWindowEvent (other, living, ClientMessage, &answer) == True; }))
             << "the plug-in did not answer the drag from the source that lives";
         MessageLoop::runFor (100);
     }
@@ -751,7 +751,7 @@ TEST_F (HostedEditorXErrorRouting, TheHostsHandlerGetsEveryErrorOfOtherThreadsCo
         }
 
         screen.typeKey (XK_space);
-        ASSERT_TRUE (MessageLoop::runUntil ([&] { return hostKeys.keyCodes.size() >= key; }, 5000))
+        ASSERT_TRUE (MessageLoop::runUntil ([&] { return hostKeys.keyCodes.size() >= key; }))
             << "the plug-in did not pass key " << key << " on";
     }
 
